@@ -1,0 +1,36 @@
+// The line rules that every text file of the system follows, and the file operations built on
+// them. Text is bytes: nothing here converts an encoding.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tazel {
+
+// A reader splits at CR LF or at a lone CR; a lone LF stays inside its line; a last line
+// without a line end is a line all the same; an empty text has no lines.
+std::vector<std::string> Split_Lines(std::string_view bytes);
+
+// Every line a program of the system writes ends with CR LF.
+inline constexpr std::string_view Line_End = "\r\n";
+
+// Reads a whole file. Throws std::system_error when it cannot be opened or read.
+std::string Read_File_Bytes(const std::filesystem::path& path);
+
+// Reads a file's lines, appending each whole line to `lines` as it is read, so that a read
+// that fails midway leaves the lines read so far. Throws std::system_error.
+void Read_Lines(const std::filesystem::path& path, std::vector<std::string>& lines);
+
+// Replaces `path` whole: the bytes go to a name unique to this process in the same folder,
+// which is then renamed over `path`. A reader in another process sees the old file or the new
+// one, never a part. With `durable` the bytes reach the disk before the rename, so a power
+// cut cannot leave an empty file under the final name. Throws std::system_error; the
+// temporary file does not outlive a failure.
+void Replace_File(const std::filesystem::path& path, std::string_view bytes, bool durable = false);
+
+// The bytes of `lines`, each followed by CR LF.
+std::string Join_Lines(const std::vector<std::string>& lines);
+
+} // namespace tazel

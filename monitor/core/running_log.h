@@ -1,0 +1,36 @@
+// The running log's output stream, held open from tick to tick.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace tazel {
+
+class Running_Log {
+public:
+    Running_Log() = default;
+    Running_Log(const Running_Log&) = delete;
+    Running_Log& operator=(const Running_Log&) = delete;
+    ~Running_Log() { Close(); }
+
+    // Opens for writing after what the file already holds (creating it when missing).
+    void Open_Append(const std::filesystem::path& path);
+    // Opens for writing, emptied.
+    void Open_Truncate(const std::filesystem::path& path);
+    void Close();
+    bool Is_Open() const { return fd_ >= 0; }
+
+    // Writes `line` and CR LF, and hands them to the system at once, so a crash loses at most
+    // the line being written. A write that fails takes back whatever part of the line reached
+    // the file, so a retry of the same line never leaves half a line before it. Throws a file
+    // error when the log is not open or the write fails.
+    void Write_Line(std::string_view line);
+
+private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+    std::int64_t size_ = 0; // bytes of whole lines in the file
+};
+
+} // namespace tazel
