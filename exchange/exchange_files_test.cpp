@@ -1,5 +1,4 @@
 #include "exchange_files.h"
-
 #include "testing/temp_dir.h"
 #include "text_lines.h"
 

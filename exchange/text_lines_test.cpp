@@ -1,6 +1,5 @@
-#include "text_lines.h"
-
 #include "testing/temp_dir.h"
+#include "text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,8 @@ TEST(Split_Lines, FollowsTheLineRules) {
         {"last line without end counts", "a\r\nb", {"a", "b"}},
         {"empty lines kept", "\r\n\r\r\n", {"", "", ""}},
         {"CR CR LF is two ends", "a\r\r\nb", {"a", "", "b"}},
-        {"bytes pass unchanged", std::string("\xff\x00\x80\"x", 5) + "\r\n",
+        {"bytes pass unchanged",
+         std::string("\xff\x00\x80\"x", 5) + "\r\n",
          {std::string("\xff\x00\x80\"x", 5)}},
     };
     for (const auto& c : cases)

@@ -1,1 +1,64 @@
-// placeholder
+#include "day_rollover.h"
+
+#include "daily_extremes.h"
+#include "excursions.h"
+#include "numbers.h"
+#include "run_time_error.h"
+#include "text_lines.h"
+
+#include <system_error>
+
+namespace tazel {
+
+namespace {
+
+void Roll_Over(Monitor& m) {
+    auto& s = m.State;
+    const std::string name = Dated_Log_Name(s);
+    const auto dated_path = Work_File(m, name);
+    const auto log_path = m.Work_Dir / Running_Log_Name;
+
+    // A retry after a failure further down finds the running log already restarted; copying
+    // it again would replace the old day's whole log with the new day's begin line.
+    if (s.Dated_Log_Written != name) {
+        m.Log.Close();
+        std::vector<std::string> lines;
+        try {
+            Read_Lines(log_path, lines);
+            // Whole or not at all, so a crash mid-copy never leaves a partial day.
+            Replace_File(dated_path, Join_Lines(lines), true);
+        } catch (const std::system_error& e) {
+            throw Run_Time_Error(Failure_Kind::File_Error, e.what());
+        }
+        s.Dated_Log_Written = name;
+    }
+    m.Log.Open_Truncate(log_path);
+    m.Log.Write_Line("Begin " + Plain(m.Reading.IYEAR) + "," + Plain(m.Reading.IDOY));
+    m.Form.Windconds_Save_Listbox.Clear();
+    Write_Excursion_File(m);
+}
+
+} // namespace
+
+std::string Dated_Log_Name(const Monitor_State& s) {
+    return "TAZEL_MORVISH_LOG_" + Format_Pattern(s.IYEAR_old, "0000") + "_" +
+           Format_Pattern(s.IDOY_old, "000") + "_" + s.Month_Old + "_" +
+           Format_Pattern(s.IDOM_old, "00") + "_" + s.Max_Wind_Tag + "_" + s.Min_Freq_Tag + ".txt";
+}
+
+void Day_Change_Step(Monitor& m) {
+    auto& s = m.State;
+    const auto& r = m.Reading;
+    if (r.IDOM != s.IDOM_old) {
+        if (s.IDOM_old > 0)
+            Roll_Over(m);
+        s.IDOM_old = r.IDOM;
+        s.Month_Old = r.Month_Name;
+        s.Dated_Log_Written.clear();
+        Reset_Daily_Extremes(m);
+    }
+    s.IDOY_old = r.IDOY;
+    s.IYEAR_old = r.IYEAR;
+}
+
+} // namespace tazel

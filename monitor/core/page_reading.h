@@ -23,8 +23,8 @@ struct Page_Reading {
     // The ten readings.
     float FREQ = 0;
     float TIME_ERROR = 0;
-    float LOAD = 0;     // read as a 32-bit whole number
-    float CAPACITY = 0; // likewise
+    float LOAD = 0;        // read as a 32-bit whole number
+    float CAPACITY = 0;    // likewise
     std::int32_t WIND = 0; // read as a 16-bit whole number
     std::int16_t DC_E = 0;
     std::int16_t DC_L = 0;

@@ -1,1 +1,197 @@
-// placeholder
+#include "page_scan.h"
+
+#include "numbers.h"
+#include "run_time_error.h"
+
+#include <array>
+#include <string>
+
+namespace tazel {
+
+namespace {
+
+constexpr std::string_view Timestamp_Label = "Last Updated";
+constexpr std::string_view Value_Marker = "ClassBold";
+
+// Positions are 1-based like the page reader has always counted them, and 16-bit: a hit
+// beyond 32767 is an overflow, not a find.
+std::int16_t Position16(std::string_view line, std::string_view needle, std::int16_t from = 1) {
+    if (static_cast<size_t>(from) > line.size())
+        return 0;
+    size_t hit = line.find(needle, static_cast<size_t>(from - 1));
+    if (hit == std::string_view::npos)
+        return 0;
+    if (hit + 1 > 32767)
+        throw Run_Time_Error(Failure_Kind::Overflow,
+                             "'" + std::string(needle) + "' stands beyond position 32767");
+    return static_cast<std::int16_t>(hit + 1);
+}
+
+// Adds where on the page a conversion failed, so the reason leads to the line.
+template <typename Convert>
+auto Convert_At(Convert convert, std::string_view text, std::string_view what, int line_index) {
+    try {
+        return convert(text);
+    } catch (const Run_Time_Error& e) {
+        throw Run_Time_Error(e.Kind(), e.Reason() + " in " + std::string(what) + ", line " +
+                                           std::to_string(line_index + 1));
+    }
+}
+
+void Read_Timestamp(Monitor& m, std::string_view line, int line_index) {
+    auto& r = m.Reading;
+    std::int16_t p = Position16(line, Timestamp_Label);
+    if (p == 0)
+        return;
+    r.Timestamp_Seen = true;
+    std::int16_t u = Position16(line, "<", p);
+    if (u == 0)
+        u = Checked16(static_cast<long long>(line.size())); // loses the line's last character
+    std::string_view text = line.substr(static_cast<size_t>(p - 1), static_cast<size_t>(u - p));
+    if (text.size() < 13)
+        throw Run_Time_Error(Failure_Kind::Invalid_Call, "the timestamp on line " +
+                                                             std::to_string(line_index + 1) +
+                                                             " is shorter than 13 characters");
+    std::string reading(text.substr(13));
+    for (char& c : reading)
+        if (c == ' ' || c == ':')
+            c = ',';
+    r.Reading_Text = reading;
+
+    auto next_comma = [&](size_t from, std::string_view field) {
+        size_t comma = reading.find(',', from);
+        if (comma == std::string::npos)
+            throw Run_Time_Error(Failure_Kind::Invalid_Call,
+                                 "no separator after the " + std::string(field) +
+                                     " of the timestamp on line " + std::to_string(line_index + 1));
+        return comma;
+    };
+    auto field16 = [&](size_t& comma, std::string_view name) {
+        size_t next = next_comma(comma + 1, name);
+        std::string_view text = std::string_view(reading).substr(comma + 1, next - comma - 1);
+        comma = next;
+        return Convert_At(To_Integer16, text, std::string("the timestamp's ") + std::string(name),
+                          line_index);
+    };
+
+    size_t comma = next_comma(0, "month");
+    r.Month_Name = reading.substr(0, comma);
+    r.IMONTH = Month_Number(r.Month_Name);
+    r.IDOM = field16(comma, "day");
+    r.IYEAR = field16(comma, "year");
+    r.IHOUR = field16(comma, "hour");
+    r.IMIN = field16(comma, "minute");
+    m.Form.Minute_Textbox.Text = Plain(r.IMIN);
+    r.ISEC = field16(comma, "second");
+    size_t zone_end = reading.find(',', comma + 1);
+    r.Zone_Text = reading.substr(comma + 1, zone_end == std::string::npos ? std::string::npos
+                                                                          : zone_end - comma - 1);
+}
+
+enum class Reading_Id { FREQ, TIME_ERROR, LOAD, CAPACITY, WIND, DC_E, DC_L, DC_N, DC_R, DC_S };
+
+struct Label {
+    std::string_view Text;
+    Reading_Id Id;
+};
+
+constexpr std::array<Label, 10> Labels{{
+    {"Current Frequency", Reading_Id::FREQ},
+    {"Instantaneous Time Error", Reading_Id::TIME_ERROR},
+    {"Actual System Demand", Reading_Id::LOAD},
+    {"Total System Capacity", Reading_Id::CAPACITY},
+    {"Total Wind Output", Reading_Id::WIND},
+    {"DC_E (East)", Reading_Id::DC_E},
+    {"DC_L (Laredo VFT)", Reading_Id::DC_L},
+    {"DC_N (North)", Reading_Id::DC_N},
+    {"DC_R (Railroad)", Reading_Id::DC_R},
+    {"DC_S (Eagle Pass)", Reading_Id::DC_S},
+}};
+
+void Store_Reading(Monitor& m, const Label& label, std::string_view text, int value_index) {
+    auto& r = m.Reading;
+    auto& form = m.Form;
+    auto single = [&] { return Convert_At(To_Single, text, label.Text, value_index); };
+    auto whole16 = [&] { return Convert_At(To_Integer16, text, label.Text, value_index); };
+    switch (label.Id) {
+    case Reading_Id::FREQ:
+        r.FREQ = single();
+        form.Freq_Textbox.Text = Format_Single(r.FREQ);
+        if (m.State.Min_Daily_Freq < 0.1f)
+            m.State.Min_Daily_Freq = r.FREQ + 1.0f;
+        break;
+    case Reading_Id::TIME_ERROR:
+        r.TIME_ERROR = single();
+        form.TIME_Textbox.Text = Format_Single(r.TIME_ERROR);
+        break;
+    case Reading_Id::LOAD:
+        r.LOAD = static_cast<float>(Convert_At(To_Integer32, text, label.Text, value_index));
+        form.Load_Textbox.Text = Format_Single(r.LOAD);
+        break;
+    case Reading_Id::CAPACITY:
+        r.CAPACITY = static_cast<float>(Convert_At(To_Integer32, text, label.Text, value_index));
+        form.Capacity_Textbox.Text = Format_Single(r.CAPACITY);
+        break;
+    case Reading_Id::WIND:
+        r.WIND = whole16();
+        form.Wind_Textbox.Text = Plain(r.WIND);
+        break;
+    case Reading_Id::DC_E:
+        r.DC_E = whole16();
+        break;
+    case Reading_Id::DC_L:
+        r.DC_L = whole16();
+        break;
+    case Reading_Id::DC_N:
+        r.DC_N = whole16();
+        break;
+    case Reading_Id::DC_R:
+        r.DC_R = whole16();
+        break;
+    case Reading_Id::DC_S:
+        r.DC_S = whole16();
+        break;
+    }
+}
+
+} // namespace
+
+std::int16_t Month_Number(std::string_view month_name) {
+    static constexpr std::array<std::string_view, 12> months{
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (size_t i = 0; i < months.size(); ++i)
+        if (month_name == months[i])
+            return static_cast<std::int16_t>(i + 1);
+    return 99;
+}
+
+void Scan_Page(Monitor& m) {
+    const auto& lines = m.Form.Tazel_Wind_File_Listbox.Items;
+    const int count = Checked16(static_cast<long long>(lines.size()));
+    for (int i = 0; i < count; ++i) {
+        // A label found moves the search for the labels after it to the line below, the one
+        // its value stands on; the next pass still starts from that line again.
+        std::string_view current = lines[static_cast<size_t>(i)];
+        Read_Timestamp(m, current, i);
+        for (const auto& label : Labels) {
+            if (Position16(current, label.Text) == 0)
+                continue;
+            if (i == count - 1)
+                throw Run_Time_Error(Failure_Kind::Invalid_Call,
+                                     "'" + std::string(label.Text) + "' on the last line, " +
+                                         std::to_string(i + 1) + ", has no value line");
+            current = lines[static_cast<size_t>(i + 1)];
+            std::int16_t b = Checked16(Position16(current, Value_Marker) + 12LL);
+            std::int16_t e = Position16(current, "<", b);
+            if (e == 0)
+                throw Run_Time_Error(Failure_Kind::Invalid_Call,
+                                     "no '<' ends the value of " + std::string(label.Text) +
+                                         ", line " + std::to_string(i + 2));
+            Store_Reading(m, label,
+                          current.substr(static_cast<size_t>(b - 1), static_cast<size_t>(e - b)),
+                          i + 1);
+        }
+    }
+}
+
+} // namespace tazel

@@ -21,11 +21,14 @@ std::string_view Failure_Kind_Name(Failure_Kind kind);
 class Run_Time_Error : public std::runtime_error {
 public:
     Run_Time_Error(Failure_Kind kind, const std::string& reason)
-        : std::runtime_error(std::string(Failure_Kind_Name(kind)) + ": " + reason), kind_(kind) {}
+        : std::runtime_error(std::string(Failure_Kind_Name(kind)) + ": " + reason), kind_(kind),
+          reason_(reason) {}
     Failure_Kind Kind() const { return kind_; }
+    const std::string& Reason() const { return reason_; }
 
 private:
     Failure_Kind kind_;
+    std::string reason_;
 };
 
 } // namespace tazel

@@ -1,1 +1,151 @@
-// placeholder
+#include "exchange_files.h"
+#include "minute_record.h"
+#include "monitor.h"
+#include "numbers.h"
+#include "page_scan.h"
+#include "run_time_error.h"
+#include "text_lines.h"
+
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+namespace tazel {
+
+namespace {
+
+Run_Time_Error As_File_Error(const std::system_error& e) {
+    return Run_Time_Error(Failure_Kind::File_Error, e.what());
+}
+
+// The restart merge keeps every old line: the running log is only ever replaced whole by the
+// merged content, so a kill at any instant leaves either the old log or the merged one.
+void Restart_Merge(Monitor& m) {
+    const auto log_path = m.Work_Dir / Running_Log_Name;
+    std::vector<std::string> lines;
+    try {
+        Read_Lines(log_path, lines);
+    } catch (const std::system_error& e) {
+        // Only a log that is not there is merged as empty; one that exists but cannot be read
+        // would be replaced by "RESTART" alone, losing its lines.
+        if (e.code() != std::errc::no_such_file_or_directory)
+            throw As_File_Error(e);
+        lines.clear();
+    }
+    lines.emplace_back("RESTART");
+    const std::string merged = Join_Lines(lines);
+    try {
+        Replace_File(m.Work_Dir / Merge_File_Name, merged);
+        Replace_File(log_path, merged, true);
+    } catch (const std::system_error& e) {
+        throw As_File_Error(e);
+    }
+    m.Log.Open_Append(log_path);
+}
+
+// The count is the status box's text, which the user may have edited: plain digits, blanks
+// around and a sign are read; anything else cannot be counted and stops the program.
+std::int32_t Read_Failed_Count(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t");
+    size_t end = text.find_last_not_of(" \t");
+    std::string_view digits;
+    if (begin != std::string::npos)
+        digits = std::string_view(text).substr(begin, end - begin + 1);
+    std::string_view unsigned_part = digits;
+    if (!unsigned_part.empty() && (unsigned_part[0] == '+' || unsigned_part[0] == '-'))
+        unsigned_part.remove_prefix(1);
+    if (unsigned_part.empty() || unsigned_part.find_first_not_of("0123456789") != std::string::npos)
+        throw Run_Time_Error(Failure_Kind::Type_Mismatch,
+                             "the failed-update count '" + text + "' is not a whole number");
+    return To_Integer32(digits);
+}
+
+void Count_Failed_Update(Monitor& m, const std::string& reason) {
+    m.Form.SUCCESS_Textbox.Back_Colour = Red;
+    std::int32_t count = Read_Failed_Count(m.Form.SUCCESS_Textbox.Text);
+    m.Form.SUCCESS_Textbox.Text = Plain(Add32(count, 1));
+    m.Form.Failure_Reason = reason;
+}
+
+// The processing proper; returns why the update failed, or nothing when it was processed.
+std::optional<std::string> Process_Page(Monitor& m) {
+    auto& form = m.Form;
+    if (form.View_Option == 0)
+        form.Window_Width = Narrow_Width;
+    form.SUCCESS_Textbox.Back_Colour = Green;
+    const auto count = form.Tazel_Wind_File_Listbox.Items.size();
+    form.Listbox_ListCount_Textbox.Text = Plain(static_cast<long long>(count));
+    if (count < 4)
+        return "the web file holds " + Plain(static_cast<long long>(count)) +
+               " lines, fewer than 4";
+    Scan_Page(m);
+    if (!m.Reading.Timestamp_Seen)
+        return std::string("no line holds \"Last Updated\"");
+    Minute_Step(m);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::filesystem::path Work_File(const Monitor& m, std::string_view name) {
+    bool plain = !name.empty() && name.find("..") == std::string_view::npos;
+    for (unsigned char c : name)
+        plain = plain && c >= 0x20 && c != 0x7F && c != '/' && c != '\\';
+    if (!plain)
+        throw Run_Time_Error(Failure_Kind::File_Error,
+                             "cannot open '" + std::string(name) + "': not a plain file name");
+    return m.Work_Dir / name;
+}
+
+void Process_Web_File(Monitor& m) {
+    m.Reading = Page_Reading{};
+    std::optional<std::string> failure;
+    try {
+        failure = Process_Page(m);
+    } catch (const Run_Time_Error& e) {
+        failure = e.what();
+    }
+    if (failure)
+        Count_Failed_Update(m, *failure);
+    else
+        m.Form.Failure_Reason.clear();
+}
+
+void Read_Web_File(Monitor& m) {
+    std::string load_failure;
+    try {
+        m.Form.Tazel_Wind_File_Listbox.Clear();
+        Read_Lines(m.Work_Dir / Web_File_Name, m.Form.Tazel_Wind_File_Listbox.Items);
+        Process_Web_File(m);
+        return;
+    } catch (const std::system_error& e) {
+        load_failure = std::string("file error: ") + e.what();
+    } catch (const Run_Time_Error& e) {
+        load_failure = e.what();
+    }
+    // Recovery: whatever was loaded is processed (again), and the load failure counted too.
+    Process_Web_File(m);
+    Count_Failed_Update(m, load_failure);
+}
+
+void Timer1_Timer(Monitor& m) {
+    m.Form.SUCCESS_Textbox.Back_Colour = Red;
+    try {
+        Write_Url_File(m.Work_Dir, m.Form.Morvish_URL_Textbox.Text);
+    } catch (const std::system_error& e) {
+        throw As_File_Error(e);
+    }
+    if (m.Restart_Done == 0)
+        Restart_Merge(m);
+    m.Restart_Done = 1;
+    m.Form.SUCCESS_Textbox.Back_Colour = Window_Background;
+    Read_Web_File(m);
+    try {
+        Erase_Web_File(m.Work_Dir);
+    } catch (const std::system_error& e) {
+        throw As_File_Error(e);
+    }
+    m.Start_Fetcher();
+}
+
+} // namespace tazel

@@ -1,0 +1,19 @@
+// Reading the page: one pass per line of the loaded web file, looking in each for the
+// "Last Updated" timestamp and for the ten labelled readings.
+#pragma once
+
+#include "monitor.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace tazel {
+
+// Scans Tazel_Wind_File_Listbox into m.Reading, showing the minute and five readings on the
+// way. Throws Run_Time_Error at the first value that cannot be read; what was shown stays.
+void Scan_Page(Monitor& m);
+
+// 1 to 12 for "Jan" to "Dec" (exact, case-sensitive), 99 for any other text.
+std::int16_t Month_Number(std::string_view month_name);
+
+} // namespace tazel
