@@ -1,0 +1,79 @@
+// Form1, the monitor's one window: a fixed layout in twips, the view of the update cycle's
+// Form1_Model, and the source of the two inputs a user can give (the URL box and the
+// failed-update count box).
+#pragma once
+
+#include "monitor.h"
+
+#include <QWidget>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QTimer;
+
+namespace tazel {
+
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    Form1(std::filesystem::path work_dir, Monitor::Fetcher_Starter start_fetcher,
+          const std::string& url, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    Monitor& Model() { return monitor_; }
+
+    // Shows Model().Form in the controls, touching only those whose content changed, and
+    // applies the outer width the cycle asked for, if any.
+    void Render();
+
+    void Timer1_Timer();
+    void View_Option_Click();
+    void Image1_Click();
+    void Form_QueryUnload();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Text_Binding {
+        const Text_Box* box;
+        QLineEdit* edit;
+        Colour shown_colour;
+    };
+    struct List_Binding {
+        const List_Box* list;
+        QListWidget* widget;
+        std::vector<std::string> shown; // what the widget holds, to compare without Qt strings
+        int shown_index = -1;
+    };
+
+    void Build_Controls();
+    void Connect_Handlers();
+    void Show_Text_Box(Text_Binding& b);
+    void Show_List(List_Binding& b);
+    void Set_Outer_Width(int twips);
+    void Stop_With_Message(const QString& message);
+
+    Monitor monitor_;
+
+    QTimer* Timer1 = nullptr;
+    QLineEdit* SUCCESS_Textbox = nullptr;
+    QLineEdit* Morvish_URL_Textbox = nullptr;
+    QLabel* Go_Wind_Textbox = nullptr;
+    QWidget* Image1 = nullptr;
+    QGroupBox* View_Frame = nullptr;
+    QRadioButton* View_Option[3] = {};
+
+    std::vector<Text_Binding> text_boxes_;
+    std::vector<List_Binding> lists_;
+};
+
+} // namespace tazel
