@@ -28,6 +28,12 @@ void Roll_Over(Monitor& m) {
             // Whole or not at all, so a crash mid-copy never leaves a partial day.
             Replace_File(dated_path, Join_Lines(lines), true);
         } catch (const std::system_error& e) {
+            // The old day goes on in the running log until the copy succeeds: a page of that
+            // day coming back in the meantime must still be recorded.
+            try {
+                m.Log.Open_Append(log_path);
+            } catch (const Run_Time_Error&) {
+            }
             throw Run_Time_Error(Failure_Kind::File_Error, e.what());
         }
         s.Dated_Log_Written = name;
@@ -36,6 +42,27 @@ void Roll_Over(Monitor& m) {
     m.Log.Write_Line("Begin " + Plain(m.Reading.IYEAR) + "," + Plain(m.Reading.IDOY));
     m.Form.Windconds_Save_Listbox.Clear();
     Write_Excursion_File(m);
+}
+
+// The page went back to the old day after a rollover that failed once the running log had been
+// restarted: the old day goes on, so its lines move back from the dated log into the running
+// log. Left as they were, the next rollover would skip the copy and drop the records written in
+// between. Every step can be repeated, so a failure here is retried at the next reading.
+void Resume_Old_Day(Monitor& m) {
+    auto& s = m.State;
+    const auto dated_path = Work_File(m, s.Dated_Log_Written);
+    const auto log_path = m.Work_Dir / Running_Log_Name;
+    std::vector<std::string> lines;
+    try {
+        Read_Lines(dated_path, lines);
+        m.Log.Close();
+        Replace_File(log_path, Join_Lines(lines), true);
+        m.Log.Open_Append(log_path);
+        std::filesystem::remove(dated_path);
+    } catch (const std::system_error& e) {
+        throw Run_Time_Error(Failure_Kind::File_Error, e.what());
+    }
+    s.Dated_Log_Written.clear();
 }
 
 } // namespace
@@ -49,6 +76,8 @@ std::string Dated_Log_Name(const Monitor_State& s) {
 void Day_Change_Step(Monitor& m) {
     auto& s = m.State;
     const auto& r = m.Reading;
+    if (r.IDOM == s.IDOM_old && !s.Dated_Log_Written.empty())
+        Resume_Old_Day(m);
     if (r.IDOM != s.IDOM_old) {
         if (s.IDOM_old > 0)
             Roll_Over(m);

@@ -33,8 +33,8 @@ bool Is_Digit(char c) {
 }
 
 void Drop_Trailing_Zeros(std::string& digits) {
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
+    // npos + 1 wraps to 0: all zeros leave nothing.
+    digits.erase(digits.find_last_not_of('0') + 1);
 }
 
 // A number read from text, kept as its decimal digits so that rounding never goes through a

@@ -63,6 +63,8 @@ void Running_Log::Write_Line(std::string_view line) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // a write that takes nothing has set no errno of its own
             auto error = Log_Error("cannot write", path_);
             // Take back a partial line; if even that fails the next open starts clean anyway.
             [[maybe_unused]] int ignored = ::ftruncate(fd_, size_);

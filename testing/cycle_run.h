@@ -1,0 +1,57 @@
+// A monitor in a working directory of its own, outside any test fixture: for tables whose cases
+// each need a fresh start, and for a second monitor beside a fixture's.
+#pragma once
+
+#include "exchange_files.h"
+#include "monitor.h"
+#include "pages.h"
+#include "temp_dir.h"
+#include "text_lines.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tazel::testing {
+
+struct Cycle_Run {
+    Temp_Dir dir;
+    Monitor m{dir.Path(), [] {}};
+
+    // Leaves the page as a fetcher would, then ticks.
+    void Tick(const Page_Values& values) {
+        Write_Fetched_Web_File(m.Work_Dir, "u", Page(values));
+        Timer1_Timer(m);
+    }
+    const std::string& Failed_Count() const { return m.Form.SUCCESS_Textbox.Text; }
+    std::string Read(std::string_view name) const { return dir.Read(name); }
+    std::string Running_Log() const { return Read("Tazel_System_Conditions_Output.txt"); }
+    // The record lines of the running log: everything but its restart and begin lines.
+    std::vector<std::string> Records() const {
+        std::vector<std::string> records;
+        for (auto& line : Split_Lines(Running_Log()))
+            if (line != "RESTART" && !line.starts_with("Begin "))
+                records.push_back(line);
+        return records;
+    }
+    // The names in the working directory that begin with `prefix`, in byte order.
+    std::vector<std::string> Files(std::string_view prefix) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            std::string name = entry.path().filename().string();
+            if (name.starts_with(prefix))
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The page values with the timestamp replaced.
+inline Page_Values Stamped(std::string stamp, Page_Values values = {}) {
+    values.Stamp = std::move(stamp);
+    return values;
+}
+
+} // namespace tazel::testing
