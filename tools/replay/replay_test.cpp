@@ -1,0 +1,303 @@
+#include "replay.h"
+#include "temp_dir.h"
+
+#include <cstddef>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tazel::replay {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* Sample_Record =
+    "2013,004,01,04,14,05,30,CST,59.998,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18";
+
+// Each byte as the character of the same number, in UTF-8: what a byte that is not part of a
+// valid UTF-8 sequence reads back as.
+std::string Bytes_As_Characters(std::string_view bytes) {
+    std::string text;
+    for (unsigned char b : bytes) {
+        if (b < 0x80) {
+            text += static_cast<char>(b);
+        } else {
+            text += static_cast<char>(0xC0 | (b >> 6));
+            text += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return text;
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::vector<json> lines; // stdout, line by line
+};
+
+class Replay : public ::testing::Test {
+protected:
+    testing::Temp_Dir work;  // the tool's current directory, so the monitor's files by default
+    testing::Temp_Dir files; // pages and the captured output, kept apart from the monitor's files
+
+    const std::string Sample = std::string(TAZEL_FIXTURES_DIR) + "/sample_page.html";
+
+    std::string File(const std::string& name, std::string_view bytes) {
+        files.Write(name, bytes);
+        return (files / name).string();
+    }
+
+    // Runs the built tool in `work` and parses every line it printed.
+    Result Run(std::vector<std::string> args) {
+        const auto out_path = files / "stdout";
+        const auto err_path = files / "stderr";
+        args.insert(args.begin(), REPLAY_TOOL);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || ::chdir(work.Path().c_str()) != 0 || ::dup2(out, 1) < 0 ||
+                ::dup2(err, 2) < 0)
+                ::_exit(127);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        Result r;
+        int wait_status = 0;
+        if (pid < 0 || ::waitpid(pid, &wait_status, 0) != pid || !WIFEXITED(wait_status)) {
+            ADD_FAILURE() << "the tool did not run to an exit";
+            return r;
+        }
+        r.status = WEXITSTATUS(wait_status);
+        r.out = files.Read("stdout");
+        r.err = files.Read("stderr");
+        std::size_t begin = 0;
+        for (std::size_t end; (end = r.out.find('\n', begin)) != std::string::npos;
+             begin = end + 1) {
+            json line = json::parse(r.out.substr(begin, end - begin), nullptr, false);
+            if (line.is_discarded())
+                ADD_FAILURE() << "not JSON: " << r.out.substr(begin, end - begin);
+            r.lines.push_back(std::move(line));
+        }
+        EXPECT_EQ(begin, r.out.size()) << "output does not end with a line end";
+        return r;
+    }
+};
+
+TEST_F(Replay, SamplePageTwiceRecordsItsMinuteOnce) {
+    Result r = Run({Sample, Sample});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const json& line = r.lines[k];
+        EXPECT_EQ(line["tick"], k + 1);
+        EXPECT_EQ(line["stopped"], nullptr);
+        EXPECT_EQ(line["reason"], nullptr);
+        EXPECT_EQ(line["window_width"], 9810);
+        EXPECT_EQ(line["boxes"]["SUCCESS_Textbox"],
+                  json({{"text", "0"}, {"background", "#00FF00"}}));
+        EXPECT_EQ(line["lists"]["Windconds_Save_Listbox"], json::array({Sample_Record}));
+    }
+    EXPECT_EQ(r.lines[1]["boxes"]["Freq_Textbox"]["text"], "59.998");
+    EXPECT_EQ(r.lines[1]["boxes"]["Go_Wind_Textbox"]["visible"], true);
+    EXPECT_EQ(r.lines[1]["state"]["Minute_Old"], 5);
+    // The tool ran in its current directory with the monitor's default address.
+    EXPECT_EQ(work.Read("Tazel_Morvish_URL.txt"), TAZEL_DEFAULT_URL "\r\n");
+    EXPECT_EQ(work.Read("Tazel_Morvish_2.txt"), "ERASED\r\n");
+}
+
+TEST_F(Replay, FailedUpdatesCountedAndViewWidth) {
+    struct Tick {
+        const char* count;
+        bool failed;
+    };
+    struct Case {
+        std::vector<std::string> args; // "SAMPLE" stands for the sample page
+        std::vector<Tick> ticks;
+        json last_width;
+    } cases[] = {
+        // No web file: the empty list fails, and the load failure counts too.
+        {{":missing"}, {{"2", true}}, 9810},
+        // The tick leaves "ERASED", one line.
+        {{"SAMPLE", ":keep"}, {{"0", false}, {"1", true}}, 9810},
+        {{"--count", " 41 ", ":missing", "SAMPLE"}, {{"43", true}, {"43", false}}, 9810},
+        {{"--view", "1", ":missing"}, {{"2", true}}, nullptr},
+        {{"--view", "2", "SAMPLE"}, {{"0", false}}, nullptr},
+    };
+    for (auto& c : cases) {
+        std::string name;
+        for (auto& a : c.args) {
+            name += a + " ";
+            if (a == "SAMPLE")
+                a = Sample;
+        }
+        Result r = Run(c.args);
+        ASSERT_EQ(r.status, 0) << name << r.err;
+        ASSERT_EQ(r.lines.size(), c.ticks.size()) << name;
+        for (std::size_t k = 0; k < c.ticks.size(); ++k) {
+            const std::string at = name + "tick " + std::to_string(k + 1);
+            const json& box = r.lines[k]["boxes"]["SUCCESS_Textbox"];
+            EXPECT_EQ(box["text"], c.ticks[k].count) << at;
+            EXPECT_EQ(box["background"], c.ticks[k].failed ? "#FF0000" : "#00FF00") << at;
+            EXPECT_EQ(r.lines[k]["reason"].is_string(), c.ticks[k].failed) << at;
+        }
+        EXPECT_EQ(r.lines.back()["window_width"], c.last_width) << name;
+    }
+}
+
+TEST_F(Replay, FileBecomesTheWebFileAsFetchedOrRaw) {
+    const std::string file = File("page", "a\r\nb\rc\nd");
+    const std::string url = "http://x/\"q\"";
+
+    Result fetched = Run({"--url", url, file});
+    ASSERT_EQ(fetched.status, 0) << fetched.err;
+    const std::string quoted_url = "\"" + url + "\"";
+    EXPECT_EQ(fetched.lines[0]["lists"]["Tazel_Wind_File_Listbox"],
+              json::array({quoted_url, "\"a", "b", "c\nd\"", quoted_url}));
+    EXPECT_EQ(fetched.lines[0]["boxes"]["Morvish_URL_Textbox"]["text"], url);
+
+    Result raw = Run({"--raw", file});
+    ASSERT_EQ(raw.status, 0) << raw.err;
+    EXPECT_EQ(raw.lines[0]["lists"]["Tazel_Wind_File_Listbox"], json::array({"a", "b", "c\nd"}));
+    EXPECT_EQ(raw.lines[0]["boxes"]["Listbox_ListCount_Textbox"]["text"], "3");
+}
+
+TEST_F(Replay, CountThatIsNotANumberStopsTheRun) {
+    Result r = Run({"--count", "abc", ":missing", Sample});
+    EXPECT_EQ(r.status, 3);
+    ASSERT_EQ(r.lines.size(), 1u) << "the ticks after a stop must not run";
+    const json& stopped = r.lines[0]["stopped"];
+    ASSERT_TRUE(stopped.is_string());
+    EXPECT_NE(stopped.get<std::string>().find("'abc'"), std::string::npos) << stopped;
+    EXPECT_NE(r.err.find(stopped.get<std::string>()), std::string::npos) << r.err;
+    EXPECT_EQ(r.lines[0]["reason"], nullptr);
+}
+
+TEST_F(Replay, BadUsageRunsNoTick) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--raw"},
+        {"--view", "3", Sample},
+        {"--view", Sample},
+        {"--count"},
+        {"--frob", Sample},
+        {(files / "no such page").string()},
+        {files.Path().string()},
+        {"--workdir", (work / "no such dir").string(), Sample},
+    };
+    for (const auto& args : cases) {
+        std::string name;
+        for (const auto& a : args)
+            name += a + " ";
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_NE(r.err.find("usage: Tazel_Morvish_Replay"), std::string::npos) << name;
+        EXPECT_TRUE(std::filesystem::is_empty(work.Path())) << name;
+    }
+}
+
+TEST_F(Replay, AnyBytesGiveValidJson) {
+    std::string every_byte;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r') // the line splitter's own byte
+            every_byte += static_cast<char>(b);
+    const std::string mixed("x\x80\xFFy\0\xC3\xA9\xE2\x82\xED\xA0\x80", 12);
+    const std::string file = File("bytes", every_byte + "\r\n" + mixed);
+
+    // Nothing of 0x80 to 0xFF in ascending order makes a UTF-8 sequence, nor do the truncated
+    // sequence and the surrogate at the end of `mixed`; the two bytes of "é" do.
+    const std::string every_read = Bytes_As_Characters(every_byte);
+    const std::string mixed_read =
+        "x\u0080\u00FFy" + std::string(1, '\0') + "é\u00E2\u0082\u00ED\u00A0\u0080";
+    const std::string url = "\"" TAZEL_DEFAULT_URL "\"";
+    struct Case {
+        const char* mode;
+        json entries;
+    } cases[] = {
+        {"--raw", json::array({every_read, mixed_read})},
+        {"--", json::array({url, "\"" + every_read, mixed_read + "\"", url})},
+    };
+    for (const auto& c : cases) {
+        Result r = Run({c.mode, file, ":keep"});
+        ASSERT_EQ(r.status, 0) << c.mode << r.err;
+        ASSERT_EQ(r.lines.size(), 2u) << c.mode;
+        EXPECT_EQ(r.lines[0]["lists"]["Tazel_Wind_File_Listbox"], c.entries) << c.mode;
+        EXPECT_NE(r.out.find(R"(x\u0080\u00ffy\u0000\u00e9\u00e2\u0082)"), std::string::npos)
+            << c.mode << ": the bytes are written as escapes";
+    }
+}
+
+TEST(Json_Text, KeepsValidUtf8AndEscapesEveryOtherByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string kept; // the bytes kept as they are; the rest is byte for byte
+        std::string invalid;
+    } cases[] = {
+        {"ascii and NUL", std::string("a\0b", 3), std::string("a\0b", 3), ""},
+        {"two-byte", "\xC3\xA9", "\xC3\xA9", ""},
+        {"three-byte", "\xE2\x82\xAC", "\xE2\x82\xAC", ""},
+        {"four-byte, highest", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", ""},
+        {"lone continuation", "", "", "\x80"},
+        {"overlong two-byte", "", "", "\xC0\x80"},
+        {"overlong three-byte", "", "", "\xE0\x80\x80"},
+        {"surrogate", "", "", "\xED\xA0\x80"},
+        {"beyond U+10FFFF", "", "", "\xF4\x90\x80\x80"},
+        {"F5 lead", "", "", "\xF5\x80"},
+        {"truncated at the end", "", "", "\xE2\x82"},
+    };
+    for (const auto& c : cases) {
+        const std::string input = c.bytes + c.invalid;
+        EXPECT_EQ(Json_Text(input), c.kept + Bytes_As_Characters(c.invalid)) << c.name;
+        EXPECT_EQ(Json_Text(input + "z"), c.kept + Bytes_As_Characters(c.invalid) + "z")
+            << c.name << ": the byte after an invalid one starts afresh";
+    }
+}
+
+// Counts an aggregate's fields: how many initialisers it takes.
+struct Any_Field {
+    template <class T> operator T&() const;
+};
+template <class T, class... Fields> consteval std::size_t Field_Count() {
+    if constexpr (requires { T{Fields{}..., Any_Field{}}; })
+        return Field_Count<T, Fields..., Any_Field>();
+    else
+        return sizeof...(Fields);
+}
+
+TEST(Render, StateColoursAndSingles) {
+    Monitor m(".", [] {});
+    m.State.Max_Daily_Freq = 59.998f;
+    m.State.Min_Daily_Wind_Percent = 0.1f;
+    m.State.Max_Daily_Wind_Percent = 1e-10f;
+    m.Form.MaxMin_Daily_Freq_Textbox.Back_Colour = Light_Red;
+    m.Form.MaxMin_Daily_Wind_Percent_Textbox.Back_Colour = 0x00123456;
+    m.Form.Failure_Reason = "why";
+    const auto line = Render(m, 7, std::nullopt);
+
+    EXPECT_EQ(line["state"].size(), Field_Count<Monitor_State>())
+        << "a Monitor_State field is missing from the state";
+    const std::string text = Json_Line(line);
+    EXPECT_NE(text.find(R"("Max_Daily_Freq":59.9980011,)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("Min_Daily_Wind_Percent":0.100000001,)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("Max_Daily_Wind_Percent":1.00000001e-10,)"), std::string::npos) << text;
+    EXPECT_EQ(line["boxes"]["MaxMin_Daily_Freq_Textbox"]["background"], "#FF8080");
+    EXPECT_EQ(line["boxes"]["MaxMin_Daily_Wind_Percent_Textbox"]["background"], "#563412");
+    EXPECT_EQ(line["boxes"]["Load_Textbox"]["background"], "window");
+    EXPECT_EQ(line["reason"], "why");
+    EXPECT_EQ(line["window_width"], nullptr);
+    EXPECT_EQ(line["tick"], 7);
+}
+
+} // namespace
+} // namespace tazel::replay
