@@ -62,9 +62,10 @@ std::int32_t Read_Failed_Count(const std::string& text) {
 
 void Count_Failed_Update(Monitor& m, const std::string& reason) {
     m.Form.SUCCESS_Textbox.Back_Colour = Red;
+    // Kept first: when the count itself cannot be counted, the stop message follows this reason.
+    m.Form.Failure_Reason = reason;
     std::int32_t count = Read_Failed_Count(m.Form.SUCCESS_Textbox.Text);
     m.Form.SUCCESS_Textbox.Text = Plain(Add32(count, 1));
-    m.Form.Failure_Reason = reason;
 }
 
 // The processing proper; returns why the update failed, or nothing when it was processed.
