@@ -16,7 +16,8 @@ namespace {
 using tazel::testing::Page;
 using tazel::testing::Temp_Dir;
 
-constexpr const char* Url = "http://127.0.0.1:8080/content/cdr/html/real_time_system_conditions.html";
+constexpr const char* Url =
+    "http://127.0.0.1:8080/content/cdr/html/real_time_system_conditions.html";
 
 void BM_Floor_Read_Web_File_And_Append_Line(benchmark::State& state) {
     Temp_Dir dir;
@@ -52,7 +53,9 @@ void Run_Ticks(benchmark::State& state, const std::vector<std::string>& pages) {
         state.SkipWithError("an update failed");
 }
 
-void BM_Tick_Same_Minute(benchmark::State& state) { Run_Ticks(state, {Page()}); }
+void BM_Tick_Same_Minute(benchmark::State& state) {
+    Run_Ticks(state, {Page()});
+}
 BENCHMARK(BM_Tick_Same_Minute);
 
 void BM_Tick_New_Minute(benchmark::State& state) {
