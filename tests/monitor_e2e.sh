@@ -16,8 +16,15 @@ min_dated=${5:-0}
 work=$(mktemp -d)
 server_pid=""
 monitor_pid=""
+# faketime runs the monitor as its child, so the monitor gets a process group of its own and
+# the whole group is stopped: killing faketime alone would leave the monitor ticking.
+stop_monitor() {
+    kill -- "-$monitor_pid" 2>/dev/null || true
+    wait "$monitor_pid" 2>/dev/null || true
+    monitor_pid=""
+}
 cleanup() {
-    [ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null || true
+    [ -n "$monitor_pid" ] && stop_monitor
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     if [ "${KEEP_WORK:-}" = "" ]; then rm -rf "$work"; else echo "kept $work"; fi
@@ -45,14 +52,12 @@ done
 mkdir -p "$work/run"
 cd "$work/run"
 TAZEL_MORVISH_URL="http://127.0.0.1:$port/content/cdr/html/real_time_system_conditions.html" \
-    QT_QPA_PLATFORM=offscreen faketime -f "+0 x$speed" "$bin/Tazel_Morvish_1" \
+    QT_QPA_PLATFORM=offscreen setsid faketime -f "+0 x$speed" "$bin/Tazel_Morvish_1" \
     >"$work/monitor.out" 2>&1 &
 monitor_pid=$!
 sleep "$seconds"
 kill -0 "$monitor_pid" 2>/dev/null || fail "the monitor stopped: $(cat "$work/monitor.out")"
-kill "$monitor_pid"
-wait "$monitor_pid" 2>/dev/null || true
-monitor_pid=""
+stop_monitor
 sleep 1 # let a fetcher under way finish
 
 log=Tazel_System_Conditions_Output.txt
