@@ -125,8 +125,12 @@ void Read_Lines(const std::filesystem::path& path, std::vector<std::string>& lin
 
 void Replace_File(const std::filesystem::path& path, std::string_view bytes, bool durable) {
     static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp = path;
-    temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    // Hidden, and not beginning with the final name: a temporary file left behind by a kill, or
+    // by a directory that turned read-only before it could be removed, must never pass for the
+    // file itself (a dated log under its own prefix, half written).
+    const std::filesystem::path temp =
+        path.parent_path() / ("." + path.filename().string() + ".tmp." +
+                              std::to_string(::getpid()) + "." + std::to_string(counter++));
     {
         File_Descriptor fd(
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));

@@ -179,7 +179,10 @@ TEST_F(Replay, CountThatIsNotANumberStopsTheRun) {
     ASSERT_TRUE(stopped.is_string());
     EXPECT_NE(stopped.get<std::string>().find("'abc'"), std::string::npos) << stopped;
     EXPECT_NE(r.err.find(stopped.get<std::string>()), std::string::npos) << r.err;
-    EXPECT_EQ(r.lines[0]["reason"], nullptr);
+    // The failure that could not be counted still says what it was.
+    ASSERT_TRUE(r.lines[0]["reason"].is_string());
+    EXPECT_NE(r.lines[0]["reason"].get<std::string>().find("fewer than 4"), std::string::npos)
+        << r.lines[0]["reason"];
 }
 
 TEST_F(Replay, BadUsageRunsNoTick) {
