@@ -50,6 +50,8 @@ done
 [ -n "${port:-}" ] || fail "the page server printed no port"
 
 mkdir -p "$work/run"
+# Without this, libfaketime shifts file times too, and every Qt process rebuilds its font caches.
+export NO_FAKE_STAT=1
 cd "$work/run"
 TAZEL_MORVISH_URL="http://127.0.0.1:$port/content/cdr/html/real_time_system_conditions.html" \
     QT_QPA_PLATFORM=offscreen setsid faketime -f "+0 x$speed" "$bin/Tazel_Morvish_1" \
