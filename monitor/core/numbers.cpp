@@ -13,7 +13,13 @@ namespace tazel {
 namespace {
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    // Appended piece by piece: GCC 12 reports a false -Wrestrict on "'" + std::string at -O2.
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
 }
 
 [[noreturn]] void Not_A_Number(std::string_view text) {
