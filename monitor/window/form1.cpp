@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -344,7 +345,32 @@ void Form1::Timer1_Timer() {
         Stop_With_Message(QString::fromLocal8Bit(e.what()));
         return;
     }
+    ++ticks_;
+    if (!form.Failure_Reason.empty())
+        Report_Failed_Update();
     Render();
+}
+
+// One line on the standard error for each failed update: a monitor left running for weeks
+// keeps a record of why its count rose, in the terminal or the session's journal that started
+// it. The reason can quote page text, so control bytes are written as escapes, never sent to a
+// terminal as they are.
+void Form1::Report_Failed_Update() const {
+    std::string line = Bytes(QTime::currentTime().toString("HH:mm:ss")) + " tick " +
+                       std::to_string(ticks_) + ": failed update " +
+                       monitor_.Form.SUCCESS_Textbox.Text + ": ";
+    for (unsigned char c : monitor_.Form.Failure_Reason) {
+        if (c < 0x20 || c == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            line += escape;
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 void Form1::View_Option_Click() {

@@ -61,8 +61,10 @@ private:
     void Show_List(List_Binding& b);
     void Set_Outer_Width(int twips);
     void Stop_With_Message(const QString& message);
+    void Report_Failed_Update() const;
 
     Monitor monitor_;
+    long long ticks_ = 0; // since the start, for the failure report
 
     QTimer* Timer1 = nullptr;
     QLineEdit* SUCCESS_Textbox = nullptr;

@@ -1,6 +1,8 @@
+#include "exchange_files.h"
 #include "fetcher_start.h"
 #include "form1.h"
 #include "run_time_error.h"
+#include "testing/pages.h"
 #include "testing/temp_dir.h"
 
 #include <QApplication>
@@ -259,6 +261,29 @@ TEST_F(Form1_Test, RenderShowsTextsColoursVisibilityAndWidth) {
     EXPECT_TRUE(Control("SUCCESS_Textbox")->toolTip().contains("n/a"))
         << "the last failure stays in view after a processed update";
     EXPECT_EQ(form.width(), 1020) << "no width asked for: the user's view stays";
+}
+
+TEST_F(Form1_Test, EachFailedUpdateLeavesOneLineOnStandardError) {
+    // No web file yet (counted twice: the load, then the page left empty), then a page whose
+    // reading carries a terminal escape, then a good page.
+    ::testing::internal::CaptureStderr();
+    form.Timer1_Timer();
+    dir.Write(Web_File_Name, Fetched_Web_File_Bytes(Url, testing::Page({.Freq = "1\x1b[2J"})));
+    form.Timer1_Timer();
+    dir.Write(Web_File_Name, Fetched_Web_File_Bytes(Url, testing::Page()));
+    form.Timer1_Timer();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(fetcher_starts, 3);
+    EXPECT_EQ(Control<QLineEdit>("SUCCESS_Textbox")->text(), "3");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(err.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 2u) << err;
+    EXPECT_NE(lines[0].find(" tick 1: failed update 2: "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" tick 2: failed update 3: "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("'1\\x1B[2J'"), std::string::npos) << lines[1];
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << "a control byte reached the terminal";
 }
 
 TEST_F(Form1_Test, ListsFollowTheModelThroughGrowthEditsAndClears) {
