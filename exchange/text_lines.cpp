@@ -11,10 +11,6 @@ namespace tazel {
 
 namespace {
 
-std::system_error Errno_Error(const std::string& what, const std::filesystem::path& path) {
-    return std::system_error(errno, std::generic_category(), what + " '" + path.string() + "'");
-}
-
 // Owns one descriptor so that no failure path leaves a file open.
 class File_Descriptor {
 public:
@@ -43,13 +39,38 @@ void Write_All(int fd, std::string_view bytes, const std::filesystem::path& path
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw Errno_Error("cannot write", path);
+            throw File_Error(errno, "cannot write", path);
         }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
 }
 
+// The one read loop: hands each chunk of the file to `take` as it arrives, so that a reader can
+// keep what it has when a later read fails.
+template <typename Take> void Read_Chunks(const std::filesystem::path& path, Take take) {
+    File_Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        throw File_Error(errno, "cannot open", path);
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw File_Error(errno, "cannot read", path);
+        }
+        if (n == 0)
+            return;
+        take(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+}
+
 } // namespace
+
+File_Error::File_Error(int error_number, std::string operation, std::filesystem::path path)
+    : std::system_error(error_number, std::generic_category(),
+                        operation + " '" + path.filename().string() + "'"),
+      operation_(std::move(operation)), path_(std::move(path)) {}
 
 std::vector<std::string> Split_Lines(std::string_view bytes) {
     std::vector<std::string> lines;
@@ -68,43 +89,16 @@ std::vector<std::string> Split_Lines(std::string_view bytes) {
 }
 
 std::string Read_File_Bytes(const std::filesystem::path& path) {
-    File_Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0)
-        throw Errno_Error("cannot open", path);
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Errno_Error("cannot read", path);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
+    Read_Chunks(path, [&](std::string_view chunk) { bytes += chunk; });
     return bytes;
 }
 
 void Read_Lines(const std::filesystem::path& path, std::vector<std::string>& lines) {
-    File_Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0)
-        throw Errno_Error("cannot open", path);
     std::string pending;
     bool pending_cr = false; // the last byte read was a CR whose LF may come in the next read
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Errno_Error("cannot read", path);
-        }
-        if (n == 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i) {
-            char c = buffer[i];
+    Read_Chunks(path, [&](std::string_view chunk) {
+        for (char c : chunk) {
             if (pending_cr) {
                 pending_cr = false;
                 if (c == '\n')
@@ -118,7 +112,7 @@ void Read_Lines(const std::filesystem::path& path, std::vector<std::string>& lin
                 pending.push_back(c);
             }
         }
-    }
+    });
     if (!pending.empty())
         lines.push_back(std::move(pending));
 }
@@ -134,21 +128,23 @@ void Replace_File(const std::filesystem::path& path, std::string_view bytes, boo
     {
         File_Descriptor fd(
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+        // Every failure names the file being replaced: the temporary name means nothing to a
+        // user, and the file it stands for is the one that could not be written.
         if (fd.Get() < 0)
-            throw Errno_Error("cannot create", temp);
+            throw File_Error(errno, "cannot write", path);
         try {
-            Write_All(fd.Get(), bytes, temp);
+            Write_All(fd.Get(), bytes, path);
             if (durable && ::fsync(fd.Get()) != 0)
-                throw Errno_Error("cannot sync", temp);
+                throw File_Error(errno, "cannot write", path);
             if (fd.Release_And_Close() != 0)
-                throw Errno_Error("cannot close", temp);
+                throw File_Error(errno, "cannot write", path);
         } catch (...) {
             ::unlink(temp.c_str());
             throw;
         }
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        auto error = Errno_Error("cannot rename over", path);
+        File_Error error(errno, "cannot replace", path);
         ::unlink(temp.c_str());
         throw error;
     }

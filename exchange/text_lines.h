@@ -5,9 +5,24 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace tazel {
+
+// A file operation that failed. It names the file a user knows, never the hidden temporary one
+// that a replacement writes first: "cannot write 'Tazel_Morvish_URL.txt': No space left on
+// device". Operation() and Path() let a caller say more about the file.
+class File_Error : public std::system_error {
+public:
+    File_Error(int error_number, std::string operation, std::filesystem::path path);
+    const std::string& Operation() const { return operation_; }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::string operation_;
+    std::filesystem::path path_;
+};
 
 // A reader splits at CR LF or at a lone CR; a lone LF stays inside its line; a last line
 // without a line end is a line all the same; an empty text has no lines.
@@ -16,17 +31,17 @@ std::vector<std::string> Split_Lines(std::string_view bytes);
 // Every line a program of the system writes ends with CR LF.
 inline constexpr std::string_view Line_End = "\r\n";
 
-// Reads a whole file. Throws std::system_error when it cannot be opened or read.
+// Reads a whole file. Throws File_Error when it cannot be opened or read.
 std::string Read_File_Bytes(const std::filesystem::path& path);
 
 // Reads a file's lines, appending each whole line to `lines` as it is read, so that a read
-// that fails midway leaves the lines read so far. Throws std::system_error.
+// that fails midway leaves the lines read so far. Throws File_Error.
 void Read_Lines(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // Replaces `path` whole: the bytes go to a name unique to this process in the same folder,
 // which is then renamed over `path`. A reader in another process sees the old file or the new
 // one, never a part. With `durable` the bytes reach the disk before the rename, so a power
-// cut cannot leave an empty file under the final name. Throws std::system_error; the
+// cut cannot leave an empty file under the final name. Throws File_Error naming `path`; the
 // temporary file does not outlive a failure.
 void Replace_File(const std::filesystem::path& path, std::string_view bytes, bool durable = false);
 

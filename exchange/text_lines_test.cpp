@@ -67,8 +67,15 @@ TEST(Replace_File, FailureLeavesTheOldFile) {
     // A folder standing where the file should go makes the rename fail.
     std::filesystem::create_directory(dir / "d");
     EXPECT_THROW(Replace_File(dir / "d", "x"), std::system_error);
-    EXPECT_THROW(Replace_File(dir / "missing-folder" / "f.txt", "x"), std::system_error);
     EXPECT_EQ(dir.Read("f.txt"), "old\r\n");
+    // Named by the file being replaced: the temporary name means nothing to a user.
+    try {
+        Replace_File(dir / "missing-folder" / "f.txt", "x");
+        ADD_FAILURE() << "replaced a file in a folder that does not exist";
+    } catch (const File_Error& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write 'f.txt': No such file or directory");
+        EXPECT_EQ(e.Path(), dir / "missing-folder" / "f.txt");
+    }
 }
 
 TEST(Join_Lines, EndsEveryLineWithCrLf) {
