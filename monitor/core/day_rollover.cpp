@@ -15,7 +15,7 @@ namespace {
 void Roll_Over(Monitor& m) {
     auto& s = m.State;
     const std::string name = Dated_Log_Name(s);
-    const auto dated_path = Work_File(m, name);
+    const auto dated_path = Work_File(m.Work_Dir, name);
     const auto log_path = m.Work_Dir / Running_Log_Name;
 
     // A retry after a failure further down finds the running log already restarted; copying
@@ -34,7 +34,7 @@ void Roll_Over(Monitor& m) {
                 m.Log.Open_Append(log_path);
             } catch (const Run_Time_Error&) {
             }
-            throw Run_Time_Error(Failure_Kind::File_Error, e.what());
+            throw As_File_Error(e);
         }
         s.Dated_Log_Written = name;
     }
@@ -50,7 +50,7 @@ void Roll_Over(Monitor& m) {
 // between. Every step can be repeated, so a failure here is retried at the next reading.
 void Resume_Old_Day(Monitor& m) {
     auto& s = m.State;
-    const auto dated_path = Work_File(m, s.Dated_Log_Written);
+    const auto dated_path = Work_File(m.Work_Dir, s.Dated_Log_Written);
     const auto log_path = m.Work_Dir / Running_Log_Name;
     std::vector<std::string> lines;
     try {
@@ -60,7 +60,7 @@ void Resume_Old_Day(Monitor& m) {
         m.Log.Open_Append(log_path);
         std::filesystem::remove(dated_path);
     } catch (const std::system_error& e) {
-        throw Run_Time_Error(Failure_Kind::File_Error, e.what());
+        throw As_File_Error(e);
     }
     s.Dated_Log_Written.clear();
 }
@@ -68,7 +68,7 @@ void Resume_Old_Day(Monitor& m) {
 } // namespace
 
 std::string Dated_Log_Name(const Monitor_State& s) {
-    return "TAZEL_MORVISH_LOG_" + Format_Pattern(s.IYEAR_old, "0000") + "_" +
+    return std::string(Dated_Log_Prefix) + "_" + Format_Pattern(s.IYEAR_old, "0000") + "_" +
            Format_Pattern(s.IDOY_old, "000") + "_" + s.Month_Old + "_" +
            Format_Pattern(s.IDOM_old, "00") + "_" + s.Max_Wind_Tag + "_" + s.Min_Freq_Tag + ".txt";
 }

@@ -13,9 +13,9 @@ namespace {
 void Write_Lines_Whole(const Monitor& m, const std::string& name,
                        const std::vector<std::string>& lines) {
     try {
-        Replace_File(Work_File(m, name), Join_Lines(lines), true);
+        Replace_File(Work_File(m.Work_Dir, name), Join_Lines(lines), true);
     } catch (const std::system_error& e) {
-        throw Run_Time_Error(Failure_Kind::File_Error, e.what());
+        throw As_File_Error(e);
     }
 }
 
@@ -48,7 +48,7 @@ void Write_Excursion_File(Monitor& m) {
     if (count == s.Freq_Count_Saved && !s.Freq_List_Changed)
         return;
     Write_Lines_Whole(m,
-                      "FREQ_EXCURSIONS_" + Plain(s.IYEAR_old) + "_" +
+                      std::string(Excursion_Day_File_Prefix) + Plain(s.IYEAR_old) + "_" +
                           Format_Pattern(s.IDOY_old, "000") + ".txt",
                       items);
     s.Freq_Count_Saved = count;
@@ -68,9 +68,9 @@ void Trim_Excursion_Lists(Monitor& m) {
     const std::vector<std::string> oldest(chronological.begin(),
                                           chronological.end() - Excursion_List_Kept);
     Write_Lines_Whole(m,
-                      "FREQ_SAVE_" + Plain(r.IYEAR) + "_" + Format_Pattern(r.IDOY, "000") + "_" +
-                          Format_Pattern(r.IHOUR, "00") + "_" + Format_Pattern(r.IMIN, "00") +
-                          ".txt",
+                      std::string(Excursion_Snapshot_Prefix) + Plain(r.IYEAR) + "_" +
+                          Format_Pattern(r.IDOY, "000") + "_" + Format_Pattern(r.IHOUR, "00") +
+                          "_" + Format_Pattern(r.IMIN, "00") + ".txt",
                       oldest);
     chronological.erase(chronological.begin(), chronological.end() - Excursion_List_Kept);
     m.Form.Freq_Listbox.List_Index = -1;

@@ -6,15 +6,13 @@
 #include "monitor_state.h"
 #include "page_reading.h"
 #include "running_log.h"
+#include "work_files.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 
 namespace tazel {
-
-inline constexpr std::string_view Running_Log_Name = "Tazel_System_Conditions_Output.txt";
-inline constexpr std::string_view Merge_File_Name = "Tazel_System_Conditions_Output_Temp.txt";
 
 struct Monitor {
     // Starts the fetcher and returns at once; throws Run_Time_Error when it cannot be started.
@@ -39,13 +37,14 @@ struct Monitor {
 // number).
 void Timer1_Timer(Monitor& m);
 
-// Loads the web file into Tazel_Wind_File_Listbox and processes it.
+// Loads the web file into Tazel_Wind_File_Listbox and processes it; a file that cannot be
+// loaded counts as a failed update of its own, after the processing of what was loaded.
 void Read_Web_File(Monitor& m);
-void Process_Web_File(Monitor& m);
 
-// The path of a file of the working directory. Throws a file error for a name that could
-// reach outside it (a separator, "..", a control character), as for any name that cannot be
-// opened: parts of some names come from the page.
-std::filesystem::path Work_File(const Monitor& m, std::string_view name);
+// Judges one update from the loaded lines: reads the page, and on a page with a timestamp runs
+// the change of day and, once per new minute, the record with its extremes and excursions.
+// Leaves the status box green, or red with the failed-update count raised and the reason kept;
+// only a count that cannot be raised gets out, as a Run_Time_Error.
+void Process_Web_File(Monitor& m);
 
 } // namespace tazel

@@ -1,9 +1,10 @@
 #include "running_log.h"
 
 #include "run_time_error.h"
+#include "text_lines.h"
+#include "work_files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -14,8 +15,7 @@ namespace tazel {
 namespace {
 
 Run_Time_Error Log_Error(const std::string& what, const std::filesystem::path& path) {
-    return Run_Time_Error(Failure_Kind::File_Error,
-                          what + " '" + path.filename().string() + "': " + std::strerror(errno));
+    return As_File_Error(File_Error(errno, what, path));
 }
 
 } // namespace

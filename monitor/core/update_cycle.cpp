@@ -14,10 +14,6 @@ namespace tazel {
 
 namespace {
 
-Run_Time_Error As_File_Error(const std::system_error& e) {
-    return Run_Time_Error(Failure_Kind::File_Error, e.what());
-}
-
 // The restart merge keeps every old line: the running log is only ever replaced whole by the
 // merged content, so a kill at any instant leaves either the old log or the merged one.
 void Restart_Merge(Monitor& m) {
@@ -68,6 +64,17 @@ void Count_Failed_Update(Monitor& m, const std::string& reason) {
     m.Form.SUCCESS_Textbox.Text = Plain(Add32(count, 1));
 }
 
+// Why a web file of fewer than 4 lines is no page. The erased state is by far the most common:
+// the fetcher started at the last tick wrote no page, and its own window says why.
+std::string Too_Few_Lines(const std::vector<std::string>& lines) {
+    if (lines.size() == 1 && lines.front() == Erased_Marker)
+        return "the last fetch brought no page: the web file holds \"ERASED\" (the fetcher's "
+               "window shows why)";
+    const std::string count = Plain(static_cast<long long>(lines.size()));
+    return "the web file holds " + count + (lines.size() == 1 ? " line" : " lines") +
+           ", fewer than 4";
+}
+
 // The processing proper; returns why the update failed, or nothing when it was processed.
 std::optional<std::string> Process_Page(Monitor& m) {
     auto& form = m.Form;
@@ -77,8 +84,7 @@ std::optional<std::string> Process_Page(Monitor& m) {
     const auto count = form.Tazel_Wind_File_Listbox.Items.size();
     form.Listbox_ListCount_Textbox.Text = Plain(static_cast<long long>(count));
     if (count < 4)
-        return "the web file holds " + Plain(static_cast<long long>(count)) +
-               " lines, fewer than 4";
+        return Too_Few_Lines(form.Tazel_Wind_File_Listbox.Items);
     Scan_Page(m);
     if (!m.Reading.Timestamp_Seen)
         return std::string("no line holds \"Last Updated\"");
@@ -87,16 +93,6 @@ std::optional<std::string> Process_Page(Monitor& m) {
 }
 
 } // namespace
-
-std::filesystem::path Work_File(const Monitor& m, std::string_view name) {
-    bool plain = !name.empty() && name.find("..") == std::string_view::npos;
-    for (unsigned char c : name)
-        plain = plain && c >= 0x20 && c != 0x7F && c != '/' && c != '\\';
-    if (!plain)
-        throw Run_Time_Error(Failure_Kind::File_Error,
-                             "cannot open '" + std::string(name) + "': not a plain file name");
-    return m.Work_Dir / name;
-}
 
 void Process_Web_File(Monitor& m) {
     m.Reading = Page_Reading{};
@@ -120,7 +116,9 @@ void Read_Web_File(Monitor& m) {
         Process_Web_File(m);
         return;
     } catch (const std::system_error& e) {
-        load_failure = std::string("file error: ") + e.what();
+        load_failure = As_File_Error(e).what();
+        if (e.code() == std::errc::no_such_file_or_directory)
+            load_failure += " (no fetch has finished in this directory yet)";
     } catch (const Run_Time_Error& e) {
         load_failure = e.what();
     }

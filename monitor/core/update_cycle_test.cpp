@@ -93,19 +93,27 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
         std::function<void(const testing::Temp_Dir&)> web_file;
         const char* count;
         const char* line_count;
+        const char* reason; // what the reason must say, in the user's terms
     } cases[] = {
-        {"erased", [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASED\r\n"); }, "1", "1"},
-        {"empty page", [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", ""); }, "1", "3"},
-        {"no web file", [](auto&) {}, "2", "0"},
+        {"erased", [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASED\r\n"); }, "1", "1",
+         "the last fetch brought no page"},
+        {"one other line", [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASE\r\n"); }, "1", "1",
+         "the web file holds 1 line, fewer than 4"},
+        {"empty page", [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", ""); }, "1", "3",
+         "the web file holds 3 lines, fewer than 4"},
+        {"no web file", [](auto&) {}, "2", "0",
+         "cannot open 'Tazel_Morvish_2.txt' (the web file): No such file or directory (no fetch "
+         "has finished in this directory yet)"},
         {"no Last Updated",
          [](auto& d) {
              std::string page = Page();
              page.replace(page.find("Last Updated"), 12, "Last updated");
              Write_Fetched_Web_File(d.Path(), "u", page);
          },
-         "1", "37"},
+         "1", "37", "no line holds \"Last Updated\""},
         {"LF-only page is one line",
-         [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", "a\nb\nc\nd\n"); }, "1", "3"},
+         [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", "a\nb\nc\nd\n"); }, "1", "3",
+         "holds 3 lines"},
     };
     for (const auto& c : cases) {
         testing::Temp_Dir d;
@@ -115,7 +123,8 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
         EXPECT_EQ(monitor.Form.SUCCESS_Textbox.Text, c.count) << c.name;
         EXPECT_EQ(monitor.Form.SUCCESS_Textbox.Back_Colour, Red) << c.name;
         EXPECT_EQ(monitor.Form.Listbox_ListCount_Textbox.Text, c.line_count) << c.name;
-        EXPECT_FALSE(monitor.Form.Failure_Reason.empty()) << c.name;
+        EXPECT_NE(monitor.Form.Failure_Reason.find(c.reason), std::string::npos)
+            << c.name << ": " << monitor.Form.Failure_Reason;
     }
 }
 
@@ -167,7 +176,16 @@ TEST_F(Update_Cycle, MissingFetcherStopsAfterMergeLoadAndErase) {
 
 TEST_F(Update_Cycle, UrlFileThatCannotBeWrittenStopsTheProgram) {
     std::filesystem::create_directory(dir / "Tazel_Morvish_URL.txt");
-    EXPECT_THROW(Tick(Page()), Run_Time_Error);
+    try {
+        Tick(Page());
+        ADD_FAILURE() << "the tick went on";
+    } catch (const Run_Time_Error& e) {
+        // The file the user knows, not the hidden one the replacement writes first.
+        EXPECT_NE(std::string(e.what()).find("'Tazel_Morvish_URL.txt' (the URL file): "),
+                  std::string::npos)
+            << e.what();
+        EXPECT_EQ(std::string(e.what()).find(".tmp."), std::string::npos) << e.what();
+    }
 }
 
 } // namespace
