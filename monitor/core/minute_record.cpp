@@ -29,20 +29,8 @@ std::string Two_Digits(int value) {
     return Format_Pattern(value, "00");
 }
 
-} // namespace
-
-void Minute_Step(Monitor& m) {
-    auto& r = m.Reading;
-    auto& s = m.State;
-    auto& form = m.Form;
-
-    r.Record_Minute = Read_Record_Minute(r.Reading_Text);
-    r.IDOY = Day_of_Year(r.IYEAR, r.IMONTH, r.IDOM);
-    Day_Change_Step(m);
-    form.Minute_Old_Textbox.Text = Plain(s.Minute_Old);
-    if (r.Record_Minute == s.Minute_Old)
-        return;
-
+// Twenty fields, each as its pattern writes it, joined by commas.
+std::string Log_Record(const Page_Reading& r, std::int16_t dc_net) {
     std::string record;
     record.reserve(96);
     record += Format_Pattern(r.IYEAR, "0000");
@@ -58,20 +46,45 @@ void Minute_Step(Monitor& m) {
     record += ',' + Format_Pattern(static_cast<double>(r.LOAD), "00000");
     record += ',' + Format_Pattern(static_cast<double>(r.CAPACITY), "00000");
     record += ',' + Format_Pattern(r.WIND, "00000");
-
-    r.Time_Stamp = Two_Digits(r.IHOUR) + ":" + Two_Digits(r.IMIN);
-    Update_Daily_Extremes(m);
-
     record += ',' + Format_Pattern(static_cast<double>(r.WIND_PERCENT), "00.0");
     for (std::int16_t dc : {r.DC_E, r.DC_L, r.DC_N, r.DC_R, r.DC_S})
         record += ',' + Plain(dc);
+    record += ',' + Plain(dc_net);
+    return record;
+}
+
+} // namespace
+
+void Minute_Step(Monitor& m) {
+    auto& r = m.Reading;
+    auto& s = m.State;
+    auto& form = m.Form;
+
+    r.Record_Minute = Read_Record_Minute(r.Reading_Text);
+    r.IDOY = Day_of_Year(r.IYEAR, r.IMONTH, r.IDOM);
+    Day_Change_Step(m);
+    form.Minute_Old_Textbox.Text = Plain(s.Minute_Old);
+    if (r.Record_Minute == s.Minute_Old)
+        return;
+
+    // The minute's extremes, wind share and excursion, in the order the monitor has always taken
+    // them: a failure part way (a demand of 0 divides by zero) keeps what came before it, and the
+    // same minute is taken again at the next tick.
+    r.Time_Stamp = Two_Digits(r.IHOUR) + ":" + Two_Digits(r.IMIN);
+    Update_Load_And_Wind_Extremes(m);
+    r.WIND_PERCENT = Wind_Percent(r.WIND, r.LOAD);
+    Update_Wind_Percent_Extremes(m);
+    Update_Min_Daily_Freq(m);
+    Check_Excursion(m);
+    Update_Max_Daily_Freq(m);
+    Show_Daily_Extremes(m);
 
     // Summed left to right in 16 bits: a partial sum out of range fails even when the total
     // would fit.
-    std::int16_t DC_NET = Add16(Add16(Add16(Add16(r.DC_E, r.DC_L), r.DC_N), r.DC_R), r.DC_S);
+    const std::int16_t DC_NET = Add16(Add16(Add16(Add16(r.DC_E, r.DC_L), r.DC_N), r.DC_R), r.DC_S);
     form.DC_Textbox.Text = Plain(DC_NET);
-    record += ',' + Plain(DC_NET);
 
+    const std::string record = Log_Record(r, DC_NET);
     form.Windconds_Save_Listbox.Add_Item(record);
     form.Windconds_Save_Listbox.List_Index =
         static_cast<int>(form.Windconds_Save_Listbox.Items.size()) - 1;
