@@ -93,4 +93,54 @@ struct Form1_Model {
     std::string Failure_Reason;
 };
 
+// The window's boxes by name, in one table that everything showing them walks: the window builds
+// a control for each text box, the replay tool prints them in this order. "GO WIND!" is a label
+// whose visibility alone changes.
+struct Form1_Box {
+    std::string_view Name;
+    Text_Box Form1_Model::*Box = nullptr;
+    bool Form1_Model::*Visible = nullptr;
+};
+
+inline constexpr Form1_Box Form1_Boxes[] = {
+    {"SUCCESS_Textbox", &Form1_Model::SUCCESS_Textbox},
+    {"Morvish_URL_Textbox", &Form1_Model::Morvish_URL_Textbox},
+    {"Day_Time_Textbox", &Form1_Model::Day_Time_Textbox},
+    {"Load_Textbox", &Form1_Model::Load_Textbox},
+    {"Wind_Textbox", &Form1_Model::Wind_Textbox},
+    {"Percent_Textbox", &Form1_Model::Percent_Textbox},
+    {"Capacity_Textbox", &Form1_Model::Capacity_Textbox},
+    {"Freq_Textbox", &Form1_Model::Freq_Textbox},
+    {"TIME_Textbox", &Form1_Model::TIME_Textbox},
+    {"DC_Textbox", &Form1_Model::DC_Textbox},
+    {"Go_Wind_Textbox", nullptr, &Form1_Model::Go_Wind_Visible},
+    {"MaxMin_Daily_Load_Textbox", &Form1_Model::MaxMin_Daily_Load_Textbox},
+    {"MaxMin_DL_Time_Textbox", &Form1_Model::MaxMin_DL_Time_Textbox},
+    {"MaxMin_Daily_Wind_Textbox", &Form1_Model::MaxMin_Daily_Wind_Textbox},
+    {"MaxMin_DW_Time_Textbox", &Form1_Model::MaxMin_DW_Time_Textbox},
+    {"MaxMin_Daily_Wind_Percent_Textbox", &Form1_Model::MaxMin_Daily_Wind_Percent_Textbox},
+    {"MaxMin_DWP_Time_Textbox", &Form1_Model::MaxMin_DWP_Time_Textbox},
+    {"MaxMin_Daily_Freq_Textbox", &Form1_Model::MaxMin_Daily_Freq_Textbox},
+    {"MaxMin_DF_Time_Textbox", &Form1_Model::MaxMin_DF_Time_Textbox},
+    {"Listbox_ListCount_Textbox", &Form1_Model::Listbox_ListCount_Textbox},
+    {"Minute_Old_Textbox", &Form1_Model::Minute_Old_Textbox},
+    {"Minute_Textbox", &Form1_Model::Minute_Textbox},
+};
+
+struct Form1_List {
+    std::string_view Name;
+    // A function rather than a member pointer: the sorted list is a type of its own.
+    const List_Box& (*Of)(const Form1_Model&);
+};
+
+inline constexpr Form1_List Form1_Lists[] = {
+    {"Windconds_Save_Listbox",
+     [](const Form1_Model& f) -> const List_Box& { return f.Windconds_Save_Listbox; }},
+    {"Tazel_Wind_File_Listbox",
+     [](const Form1_Model& f) -> const List_Box& { return f.Tazel_Wind_File_Listbox; }},
+    {"Freq_Listbox", [](const Form1_Model& f) -> const List_Box& { return f.Freq_Listbox; }},
+    {"Freq_Sorted_Listbox",
+     [](const Form1_Model& f) -> const List_Box& { return f.Freq_Sorted_Listbox; }},
+};
+
 } // namespace tazel

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <variant>
 
 namespace tazel {
 
@@ -43,5 +45,50 @@ struct Monitor_State {
     // Freq_Count_Saved with other entries in the list.
     bool Freq_List_Changed = false;
 };
+
+// The fields by name, in one table that everything showing the state walks (the replay tool
+// prints them in this order).
+using State_Member =
+    std::variant<std::int32_t Monitor_State::*, std::int16_t Monitor_State::*,
+                 float Monitor_State::*, std::string Monitor_State::*, bool Monitor_State::*>;
+
+struct State_Field {
+    std::string_view Name;
+    State_Member Member;
+};
+
+#define TAZEL_STATE_FIELD(name)                                                                    \
+    State_Field {                                                                                  \
+#name, &Monitor_State::name                                                                \
+    }
+inline constexpr State_Field State_Fields[] = {
+    TAZEL_STATE_FIELD(Min_Daily_Load),
+    TAZEL_STATE_FIELD(Max_Daily_Load),
+    TAZEL_STATE_FIELD(Min_Daily_Wind),
+    TAZEL_STATE_FIELD(Max_Daily_Wind),
+    TAZEL_STATE_FIELD(Min_Daily_Wind_Percent),
+    TAZEL_STATE_FIELD(Max_Daily_Wind_Percent),
+    TAZEL_STATE_FIELD(Min_Daily_Freq),
+    TAZEL_STATE_FIELD(Max_Daily_Freq),
+    TAZEL_STATE_FIELD(Min_Load_Time),
+    TAZEL_STATE_FIELD(Max_Load_Time),
+    TAZEL_STATE_FIELD(Min_Wind_Time),
+    TAZEL_STATE_FIELD(Max_Wind_Time),
+    TAZEL_STATE_FIELD(Min_Wind_Percent_Time),
+    TAZEL_STATE_FIELD(Max_Wind_Percent_Time),
+    TAZEL_STATE_FIELD(Min_Freq_Time),
+    TAZEL_STATE_FIELD(Max_Freq_Time),
+    TAZEL_STATE_FIELD(Max_Wind_Tag),
+    TAZEL_STATE_FIELD(Min_Freq_Tag),
+    TAZEL_STATE_FIELD(Minute_Old),
+    TAZEL_STATE_FIELD(IDOM_old),
+    TAZEL_STATE_FIELD(IDOY_old),
+    TAZEL_STATE_FIELD(IYEAR_old),
+    TAZEL_STATE_FIELD(Freq_Count_Saved),
+    TAZEL_STATE_FIELD(Month_Old),
+    TAZEL_STATE_FIELD(Dated_Log_Written),
+    TAZEL_STATE_FIELD(Freq_List_Changed),
+};
+#undef TAZEL_STATE_FIELD
 
 } // namespace tazel

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "logo.h"
+#include "report_line.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -122,8 +122,7 @@ const Label_Layout Labels[] = {
 // clang-format on
 
 struct Text_Box_Layout {
-    const char* name;
-    Text_Box Form1_Model::*box;
+    std::string_view name; // one of Form1_Boxes
     int left, top, width, height;
     double points;
     bool bold;
@@ -133,37 +132,64 @@ struct Text_Box_Layout {
 
 // Their texts and background colours come from the model. The URL box is made first so it is
 // first in the tab order and holds the focus when the window opens.
-#define BOX(name) #name, &Form1_Model::name
 // clang-format off
 const Text_Box_Layout Text_Boxes[] = {
-    {BOX(Morvish_URL_Textbox),               120,   840,  7095, 285, 8.25, false, false, {}},
-    {BOX(SUCCESS_Textbox),                   6240,  480,  975,  350, 8.25, false, true,  {}},
-    {BOX(Day_Time_Textbox),                  120,   1200, 7095, 495, 18,   true,  true,  {}},
+    {"Morvish_URL_Textbox",               120,   840,  7095, 285, 8.25, false, false, {}},
+    {"SUCCESS_Textbox",                   6240,  480,  975,  350, 8.25, false, true,  {}},
+    {"Day_Time_Textbox",                  120,   1200, 7095, 495, 18,   true,  true,  {}},
 
-    {BOX(Load_Textbox),                      120,   2160, 2295, 735, 24,   true,  true,  {}},
-    {BOX(Wind_Textbox),                      2520,  2160, 2295, 735, 24,   true,  true,  Mid_Green},
-    {BOX(Percent_Textbox),                   4920,  2160, 2295, 735, 24,   true,  true,  Mid_Green},
-    {BOX(Capacity_Textbox),                  120,   3360, 2295, 735, 24,   true,  true,  Black},
-    {BOX(Freq_Textbox),                      2520,  3360, 2295, 735, 24,   true,  true,  {}},
-    {BOX(TIME_Textbox),                      4920,  3360, 2295, 735, 24,   true,  true,  Black},
-    {BOX(DC_Textbox),                        7320,  3360, 2295, 735, 24,   true,  true,  {}},
+    {"Load_Textbox",                      120,   2160, 2295, 735, 24,   true,  true,  {}},
+    {"Wind_Textbox",                      2520,  2160, 2295, 735, 24,   true,  true,  Mid_Green},
+    {"Percent_Textbox",                   4920,  2160, 2295, 735, 24,   true,  true,  Mid_Green},
+    {"Capacity_Textbox",                  120,   3360, 2295, 735, 24,   true,  true,  Black},
+    {"Freq_Textbox",                      2520,  3360, 2295, 735, 24,   true,  true,  {}},
+    {"TIME_Textbox",                      4920,  3360, 2295, 735, 24,   true,  true,  Black},
+    {"DC_Textbox",                        7320,  3360, 2295, 735, 24,   true,  true,  {}},
 
-    {BOX(MaxMin_Daily_Load_Textbox),         9960,  480,  1935, 375, 8.25, true,  true,  {}},
-    {BOX(MaxMin_DL_Time_Textbox),            9960,  1080, 1935, 375, 8.25, true,  true,  {}},
-    {BOX(MaxMin_Daily_Wind_Textbox),         9960,  1920, 1935, 375, 8.25, true,  true,  Black},
-    {BOX(MaxMin_DW_Time_Textbox),            9960,  2520, 1935, 375, 8.25, true,  true,  {}},
-    {BOX(MaxMin_Daily_Wind_Percent_Textbox), 9960,  3360, 1935, 375, 8.25, true,  true,  Black},
-    {BOX(MaxMin_DWP_Time_Textbox),           9960,  3960, 1935, 375, 8.25, true,  true,  {}},
-    {BOX(MaxMin_Daily_Freq_Textbox),         9960,  4800, 1935, 375, 8.25, true,  true,  Black},
-    {BOX(MaxMin_DF_Time_Textbox),            9960,  5400, 1935, 375, 8.25, true,  true,  {}},
+    {"MaxMin_Daily_Load_Textbox",         9960,  480,  1935, 375, 8.25, true,  true,  {}},
+    {"MaxMin_DL_Time_Textbox",            9960,  1080, 1935, 375, 8.25, true,  true,  {}},
+    {"MaxMin_Daily_Wind_Textbox",         9960,  1920, 1935, 375, 8.25, true,  true,  Black},
+    {"MaxMin_DW_Time_Textbox",            9960,  2520, 1935, 375, 8.25, true,  true,  {}},
+    {"MaxMin_Daily_Wind_Percent_Textbox", 9960,  3360, 1935, 375, 8.25, true,  true,  Black},
+    {"MaxMin_DWP_Time_Textbox",           9960,  3960, 1935, 375, 8.25, true,  true,  {}},
+    {"MaxMin_Daily_Freq_Textbox",         9960,  4800, 1935, 375, 8.25, true,  true,  Black},
+    {"MaxMin_DF_Time_Textbox",            9960,  5400, 1935, 375, 8.25, true,  true,  {}},
 
     // Working values, beyond the widest view.
-    {BOX(Listbox_ListCount_Textbox),         15360, 1440, 735,  405, 8.25, false, false, {}},
-    {BOX(Minute_Old_Textbox),                15360, 1920, 735,  375, 8.25, false, false, {}},
-    {BOX(Minute_Textbox),                    15360, 2400, 735,  375, 8.25, false, false, {}},
+    {"Listbox_ListCount_Textbox",         15360, 1440, 735,  405, 8.25, false, false, {}},
+    {"Minute_Old_Textbox",                15360, 1920, 735,  375, 8.25, false, false, {}},
+    {"Minute_Textbox",                    15360, 2400, 735,  375, 8.25, false, false, {}},
 };
 // clang-format on
-#undef BOX
+
+// The model's box of that name; every layout row names one, or the window would show a box the
+// cycle never writes.
+Text_Box Form1_Model::*Model_Box(std::string_view name) {
+    for (const auto& b : Form1_Boxes)
+        if (b.Name == name && b.Box)
+            return b.Box;
+    throw std::logic_error("no text box " + std::string(name) + " in the model");
+}
+
+struct List_Layout {
+    std::string_view name; // one of Form1_Lists
+    int left, top, width, height;
+};
+
+// The sorted list is kept in order by the model; its widget shows it as it is.
+const List_Layout List_Boxes[] = {
+    {"Windconds_Save_Listbox", 120, 4560, 9495, 1425},
+    {"Tazel_Wind_File_Listbox", 120, 6240, 9495, 1425},
+    {"Freq_Listbox", 12240, 720, 2895, 3570},
+    {"Freq_Sorted_Listbox", 12240, 4680, 2895, 3570},
+};
+
+const List_Box& Model_List(const Form1_Model& form, std::string_view name) {
+    for (const auto& l : Form1_Lists)
+        if (l.Name == name)
+            return l.Of(form);
+    throw std::logic_error("no list " + std::string(name) + " in the model");
+}
 
 struct Line_Layout {
     const char* name;
@@ -196,7 +222,7 @@ Form1::Form1(std::filesystem::path work_dir, Monitor::Fetcher_Starter start_fetc
              const std::string& url, QWidget* parent)
     : QWidget(parent), monitor_(std::move(work_dir), std::move(start_fetcher)) {
     monitor_.Form.Morvish_URL_Textbox.Text = url;
-    setWindowTitle("Tazel Morvish grid-conditions monitor, release 2026-12");
+    setWindowTitle("Tazel Morvish grid-conditions monitor, release " TAZEL_RELEASE);
     setFont(Sans(Default_Points, false));
     resize(Px(Client_Width), Px(Client_Height));
     Build_Controls();
@@ -210,7 +236,7 @@ Form1::~Form1() = default;
 void Form1::Build_Controls() {
     for (const auto& t : Text_Boxes) {
         auto* edit = new QLineEdit(this);
-        edit->setObjectName(t.name);
+        edit->setObjectName(QString::fromLatin1(t.name.data(), t.name.size()));
         edit->setGeometry(Twips_Rect(t.left, t.top, t.width, t.height));
         edit->setFont(Sans(t.points, t.bold));
         // Page lines can be long; nothing the program writes should be cut to the default limit.
@@ -222,7 +248,7 @@ void Form1::Build_Controls() {
             palette.setColor(QPalette::Text, Rgb(*t.text_colour));
             edit->setPalette(palette);
         }
-        text_boxes_.push_back({&(monitor_.Form.*t.box), edit, Window_Background});
+        text_boxes_.push_back({&(monitor_.Form.*Model_Box(t.name)), edit, Window_Background});
     }
     Morvish_URL_Textbox = findChild<QLineEdit*>("Morvish_URL_Textbox");
     SUCCESS_Textbox = findChild<QLineEdit*>("SUCCESS_Textbox");
@@ -263,28 +289,14 @@ void Form1::Build_Controls() {
     Image1->setObjectName("Image1");
     Image1->setGeometry(Twips_Rect(7320, 120, 2295, 1965));
 
-    struct {
-        const char* name;
-        List_Box* list;
-        QRect geometry;
-    } const lists[] = {
-        {"Windconds_Save_Listbox", &monitor_.Form.Windconds_Save_Listbox,
-         Twips_Rect(120, 4560, 9495, 1425)},
-        {"Tazel_Wind_File_Listbox", &monitor_.Form.Tazel_Wind_File_Listbox,
-         Twips_Rect(120, 6240, 9495, 1425)},
-        {"Freq_Listbox", &monitor_.Form.Freq_Listbox, Twips_Rect(12240, 720, 2895, 3570)},
-        // Kept in order by the model; the widget shows it as it is.
-        {"Freq_Sorted_Listbox", &monitor_.Form.Freq_Sorted_Listbox,
-         Twips_Rect(12240, 4680, 2895, 3570)},
-    };
-    for (const auto& l : lists) {
+    for (const auto& l : List_Boxes) {
         auto* widget = new QListWidget(this);
-        widget->setObjectName(l.name);
-        widget->setGeometry(l.geometry);
+        widget->setObjectName(QString::fromLatin1(l.name.data(), l.name.size()));
+        widget->setGeometry(Twips_Rect(l.left, l.top, l.width, l.height));
         widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // A day's data log reaches 1440 entries; one height for all keeps adding them cheap.
         widget->setUniformItemSizes(true);
-        lists_.push_back({l.list, widget, {}, -1});
+        lists_.push_back({&Model_List(monitor_.Form, l.name), widget, {}, -1});
     }
 
     View_Frame = new QGroupBox("View Option", this);
@@ -342,7 +354,7 @@ void Form1::Timer1_Timer() {
     try {
         tazel::Timer1_Timer(monitor_);
     } catch (const std::exception& e) {
-        Stop_With_Message(QString::fromLocal8Bit(e.what()));
+        Stop_With_Message(e.what());
         return;
     }
     ++ticks_;
@@ -351,26 +363,12 @@ void Form1::Timer1_Timer() {
     Render();
 }
 
-// One line on the standard error for each failed update: a monitor left running for weeks
-// keeps a record of why its count rose, in the terminal or the session's journal that started
-// it. The reason can quote page text, so control bytes are written as escapes, never sent to a
-// terminal as they are.
+// One line on the standard error for each failed update and for a stop: a monitor left running
+// for weeks keeps a record of why its count rose or why it ended, in the terminal or the
+// session's journal that started it.
 void Form1::Report_Failed_Update() const {
-    std::string line = Bytes(QTime::currentTime().toString("HH:mm:ss")) + " tick " +
-                       std::to_string(ticks_) + ": failed update " +
-                       monitor_.Form.SUCCESS_Textbox.Text + ": ";
-    for (unsigned char c : monitor_.Form.Failure_Reason) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            line += escape;
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    Report_Line("tick " + std::to_string(ticks_) + ": failed update " +
+                monitor_.Form.SUCCESS_Textbox.Text + ": " + monitor_.Form.Failure_Reason);
 }
 
 void Form1::View_Option_Click() {
@@ -469,9 +467,11 @@ void Form1::Set_Outer_Width(int twips) {
         resize(client, height());
 }
 
-void Form1::Stop_With_Message(const QString& message) {
+void Form1::Stop_With_Message(const std::string& message) {
     Timer1->stop();
-    QMessageBox::critical(this, windowTitle(), message);
+    // Written before the dialog: under a service manager nobody may ever close it.
+    Report_Line("tick " + std::to_string(ticks_ + 1) + ": stopped: " + message);
+    QMessageBox::critical(this, windowTitle(), Show(message));
     QCoreApplication::exit(1);
 }
 

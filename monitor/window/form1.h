@@ -60,7 +60,7 @@ private:
     void Show_Text_Box(Text_Binding& b);
     void Show_List(List_Binding& b);
     void Set_Outer_Width(int twips);
-    void Stop_With_Message(const QString& message);
+    void Stop_With_Message(const std::string& message);
     void Report_Failed_Update() const;
 
     Monitor monitor_;

@@ -81,6 +81,21 @@ TEST_F(Form1_Test, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(Control("View_Option_2")->parentWidget(), Control("View_Frame"));
 }
 
+TEST_F(Form1_Test, EveryBoxAndListOfTheModelHasItsControl) {
+    // The model's tables are what the replay tool prints; the window must show each of them.
+    for (const auto& b : Form1_Boxes) {
+        const std::string name(b.Name);
+        if (b.Box)
+            EXPECT_NE(form.findChild<QLineEdit*>(name.c_str()), nullptr) << name;
+        else
+            EXPECT_NE(form.findChild<QLabel*>(name.c_str()), nullptr) << name;
+    }
+    for (const auto& l : Form1_Lists) {
+        const std::string name(l.Name);
+        EXPECT_NE(form.findChild<QListWidget*>(name.c_str()), nullptr) << name;
+    }
+}
+
 TEST_F(Form1_Test, OpensWithTheInitialTextsAndFonts) {
     struct Case {
         const char* name;

@@ -3,12 +3,15 @@
 #include "exchange_files.h"
 #include "run_time_error.h"
 #include "text_lines.h"
+#include "work_dir_lock.h"
 
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <ostream>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 namespace tazel::replay {
 
@@ -95,68 +98,40 @@ Json List(const List_Box& list) {
 
 Json Boxes(const Form1_Model& f) {
     Json boxes;
-    auto add = [&](const char* name, const Text_Box& box) { boxes[name] = Box(box); };
-    add("SUCCESS_Textbox", f.SUCCESS_Textbox);
-    add("Morvish_URL_Textbox", f.Morvish_URL_Textbox);
-    add("Day_Time_Textbox", f.Day_Time_Textbox);
-    add("Load_Textbox", f.Load_Textbox);
-    add("Wind_Textbox", f.Wind_Textbox);
-    add("Percent_Textbox", f.Percent_Textbox);
-    add("Capacity_Textbox", f.Capacity_Textbox);
-    add("Freq_Textbox", f.Freq_Textbox);
-    add("TIME_Textbox", f.TIME_Textbox);
-    add("DC_Textbox", f.DC_Textbox);
-    boxes["Go_Wind_Textbox"] = {{"text", "GO WIND!"}, {"visible", f.Go_Wind_Visible}};
-    add("MaxMin_Daily_Load_Textbox", f.MaxMin_Daily_Load_Textbox);
-    add("MaxMin_DL_Time_Textbox", f.MaxMin_DL_Time_Textbox);
-    add("MaxMin_Daily_Wind_Textbox", f.MaxMin_Daily_Wind_Textbox);
-    add("MaxMin_DW_Time_Textbox", f.MaxMin_DW_Time_Textbox);
-    add("MaxMin_Daily_Wind_Percent_Textbox", f.MaxMin_Daily_Wind_Percent_Textbox);
-    add("MaxMin_DWP_Time_Textbox", f.MaxMin_DWP_Time_Textbox);
-    add("MaxMin_Daily_Freq_Textbox", f.MaxMin_Daily_Freq_Textbox);
-    add("MaxMin_DF_Time_Textbox", f.MaxMin_DF_Time_Textbox);
-    add("Listbox_ListCount_Textbox", f.Listbox_ListCount_Textbox);
-    add("Minute_Old_Textbox", f.Minute_Old_Textbox);
-    add("Minute_Textbox", f.Minute_Textbox);
+    for (const auto& b : Form1_Boxes) {
+        const std::string name(b.Name);
+        if (b.Box)
+            boxes[name] = Box(f.*b.Box);
+        else
+            boxes[name] = {{"text", "GO WIND!"}, {"visible", f.*b.Visible}};
+    }
     return boxes;
 }
 
 Json Lists(const Form1_Model& f) {
-    return {{"Windconds_Save_Listbox", List(f.Windconds_Save_Listbox)},
-            {"Tazel_Wind_File_Listbox", List(f.Tazel_Wind_File_Listbox)},
-            {"Freq_Listbox", List(f.Freq_Listbox)},
-            {"Freq_Sorted_Listbox", List(f.Freq_Sorted_Listbox)}};
+    Json lists;
+    for (const auto& l : Form1_Lists)
+        lists[std::string(l.Name)] = List(l.Of(f));
+    return lists;
 }
 
 Json State(const Monitor_State& s) {
-    return {
-        {"Min_Daily_Load", s.Min_Daily_Load},
-        {"Max_Daily_Load", s.Max_Daily_Load},
-        {"Min_Daily_Wind", s.Min_Daily_Wind},
-        {"Max_Daily_Wind", s.Max_Daily_Wind},
-        {"Min_Daily_Wind_Percent", Single(s.Min_Daily_Wind_Percent)},
-        {"Max_Daily_Wind_Percent", Single(s.Max_Daily_Wind_Percent)},
-        {"Min_Daily_Freq", Single(s.Min_Daily_Freq)},
-        {"Max_Daily_Freq", Single(s.Max_Daily_Freq)},
-        {"Min_Load_Time", Json_Text(s.Min_Load_Time)},
-        {"Max_Load_Time", Json_Text(s.Max_Load_Time)},
-        {"Min_Wind_Time", Json_Text(s.Min_Wind_Time)},
-        {"Max_Wind_Time", Json_Text(s.Max_Wind_Time)},
-        {"Min_Wind_Percent_Time", Json_Text(s.Min_Wind_Percent_Time)},
-        {"Max_Wind_Percent_Time", Json_Text(s.Max_Wind_Percent_Time)},
-        {"Min_Freq_Time", Json_Text(s.Min_Freq_Time)},
-        {"Max_Freq_Time", Json_Text(s.Max_Freq_Time)},
-        {"Max_Wind_Tag", Json_Text(s.Max_Wind_Tag)},
-        {"Min_Freq_Tag", Json_Text(s.Min_Freq_Tag)},
-        {"Minute_Old", s.Minute_Old},
-        {"IDOM_old", s.IDOM_old},
-        {"IDOY_old", s.IDOY_old},
-        {"IYEAR_old", s.IYEAR_old},
-        {"Freq_Count_Saved", s.Freq_Count_Saved},
-        {"Month_Old", Json_Text(s.Month_Old)},
-        {"Dated_Log_Written", Json_Text(s.Dated_Log_Written)},
-        {"Freq_List_Changed", s.Freq_List_Changed},
-    };
+    Json state;
+    for (const auto& field : State_Fields) {
+        state[std::string(field.Name)] = std::visit(
+            [&](auto member) -> Json {
+                const auto& value = s.*member;
+                using Value = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, float>)
+                    return Single(value);
+                else if constexpr (std::is_same_v<Value, std::string>)
+                    return Json_Text(value);
+                else
+                    return value;
+            },
+            field.Member);
+    }
+    return state;
 }
 
 } // namespace
@@ -262,6 +237,13 @@ std::string Json_Line(const nlohmann::ordered_json& line) {
 }
 
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
+    // The same files as a monitor's, so the same rule: one writer per directory.
+    std::string why;
+    const auto lock = Work_Dir_Lock::Take(options.Work_Dir, why);
+    if (!lock) {
+        err << "Tazel_Morvish_Replay: " << why << '\n';
+        return 4;
+    }
     Monitor m(options.Work_Dir, [] {}); // the fetcher is the one step left out
     m.Form.Morvish_URL_Textbox.Text = options.Url;
     m.Form.SUCCESS_Textbox.Text = options.Count;

@@ -34,7 +34,8 @@ inline constexpr std::string_view Usage_Text =
     "  --             ends the options\n"
     "\n"
     "Exit status: 0 every tick ran, 3 a tick stopped the program, 2 bad usage,\n"
-    "1 the replay itself failed (a FILE could not be read).\n";
+    "1 the replay itself failed (a FILE could not be read), 4 DIR is in use by a\n"
+    "monitor or another replay (only one may write its files at a time).\n";
 
 // Bad arguments: the message says which; the caller adds the usage text.
 class Usage_Error : public std::runtime_error {
