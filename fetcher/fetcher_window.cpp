@@ -30,7 +30,7 @@ Form1::Form1(std::filesystem::path work_dir, Http_Get_Function http_get)
       Morvish_URL_Textbox(new QLineEdit(this)), Timer1(new QTimer(this)),
       work_dir_(std::move(work_dir)), http_get_(std::move(http_get)) {
     setObjectName("Form1");
-    setWindowTitle("Tazel Morvish page fetcher");
+    setWindowTitle("Tazel Morvish page fetcher, release " TAZEL_RELEASE);
     setFixedSize(Twips(8925), Twips(1245));
 
     SUCCESS_Textbox->setObjectName("SUCCESS_Textbox");
