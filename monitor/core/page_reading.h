@@ -31,6 +31,9 @@ struct Page_Reading {
     std::int16_t DC_N = 0;
     std::int16_t DC_R = 0;
     std::int16_t DC_S = 0;
+    // Bit i: the i-th label of the scan was found and its value read. A label the page lacks
+    // leaves its reading at 0 without failing the update.
+    std::uint16_t Labels_Found = 0;
 
     // Derived during the minute step.
     std::int16_t IDOY = 0;
@@ -38,6 +41,7 @@ struct Page_Reading {
     std::string Time_Stamp; // "HH:MM"
     float WIND_PERCENT = 0;
     bool Save_Excursions = false;
+    std::string Log_Record; // the record line written to the running log, once it is there
 };
 
 } // namespace tazel

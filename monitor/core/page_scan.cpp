@@ -156,6 +156,10 @@ void Store_Reading(Monitor& m, const Label& label, std::string_view text, int va
 
 } // namespace
 
+std::string_view Reading_Label(int index) {
+    return Labels.at(static_cast<size_t>(index)).Text;
+}
+
 std::int16_t Month_Number(std::string_view month_name) {
     static constexpr std::array<std::string_view, 12> months{
         "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -190,6 +194,7 @@ void Scan_Page(Monitor& m) {
             Store_Reading(m, label,
                           current.substr(static_cast<size_t>(b - 1), static_cast<size_t>(e - b)),
                           i + 1);
+            m.Reading.Labels_Found |= 1u << static_cast<unsigned>(label.Id);
         }
     }
 }

@@ -13,6 +13,11 @@ namespace tazel {
 // way. Throws Run_Time_Error at the first value that cannot be read; what was shown stays.
 void Scan_Page(Monitor& m);
 
+inline constexpr int Reading_Count = 10;
+// The label of the index-th reading, in the order the scan tests them ("Current Frequency"
+// first); bit `index` of Page_Reading::Labels_Found tells whether the page gave it.
+std::string_view Reading_Label(int index);
+
 // 1 to 12 for "Jan" to "Dec" (exact, case-sensitive), 99 for any other text.
 std::int16_t Month_Number(std::string_view month_name);
 

@@ -24,7 +24,7 @@ namespace tazel {
 
 namespace {
 
-constexpr int Timer1_Interval_Ms = 30000;
+constexpr int Timer1_Interval_Ms = Tick_Interval_Seconds * 1000;
 constexpr int Client_Width = 15225; // twips, when the window opens
 constexpr int Client_Height = 8355;
 constexpr int View_Widths[3] = {Narrow_Width, Middle_Width, Full_Width};
@@ -360,6 +360,8 @@ void Form1::Timer1_Timer() {
     ++ticks_;
     if (!form.Failure_Reason.empty())
         Report_Failed_Update();
+    for (const auto& change : health_.After_Update(monitor_))
+        Report_Line("tick " + std::to_string(ticks_) + ": " + change.Text);
     Render();
 }
 
@@ -401,12 +403,17 @@ void Form1::Render() {
     if (Go_Wind_Textbox->isHidden() == form.Go_Wind_Visible)
         Go_Wind_Textbox->setVisible(form.Go_Wind_Visible);
     // The tooltip keeps the last failure, with the time of its tick, so a user whose count
-    // keeps rising can see why without a log; a processed update leaves it as it was.
-    if (!form.Failure_Reason.empty()) {
-        SUCCESS_Textbox->setToolTip(QTime::currentTime().toString("HH:mm:ss") +
-                                    QStringLiteral(" last failed update: ") +
-                                    Show(form.Failure_Reason));
-    }
+    // keeps rising can see why without a log (a processed update leaves it as it was), and
+    // the notices about the page in force.
+    QStringList tip;
+    if (!form.Failure_Reason.empty())
+        last_failure_ = QTime::currentTime().toString("HH:mm:ss") +
+                        QStringLiteral(" last failed update: ") + Show(form.Failure_Reason);
+    if (!last_failure_.isEmpty())
+        tip << last_failure_;
+    for (const auto& notice : health_.Active())
+        tip << QStringLiteral("notice: ") + Show(notice);
+    SUCCESS_Textbox->setToolTip(tip.join('\n'));
     if (form.Window_Width)
         Set_Outer_Width(*form.Window_Width);
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "monitor.h"
+#include "page_health.h"
 
+#include <QString>
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -64,7 +66,9 @@ private:
     void Report_Failed_Update() const;
 
     Monitor monitor_;
+    Page_Health health_;
     long long ticks_ = 0; // since the start, for the failure report
+    QString last_failure_;
 
     QTimer* Timer1 = nullptr;
     QLineEdit* SUCCESS_Textbox = nullptr;

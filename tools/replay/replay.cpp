@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include "exchange_files.h"
+#include "page_health.h"
 #include "run_time_error.h"
 #include "text_lines.h"
 #include "work_dir_lock.h"
@@ -245,6 +246,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         return 4;
     }
     Monitor m(options.Work_Dir, [] {}); // the fetcher is the one step left out
+    Page_Health health;                 // its notices go to the standard error, as the monitor's do
     m.Form.Morvish_URL_Textbox.Text = options.Url;
     m.Form.SUCCESS_Textbox.Text = options.Count;
     m.Form.View_Option = options.View;
@@ -268,6 +270,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
             stopped = e.what();
         }
         out << Json_Line(Render(m, tick, stopped)) << '\n' << std::flush;
+        if (!stopped) {
+            for (const auto& change : health.After_Update(m))
+                err << "Tazel_Morvish_Replay: tick " << tick << ": " << change.Text << '\n';
+        }
         if (stopped) {
             err << "Tazel_Morvish_Replay: tick " << tick << " stopped the program: " << *stopped
                 << '\n';

@@ -1,6 +1,8 @@
+#include "pages.h"
 #include "replay.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -183,6 +185,61 @@ TEST_F(Replay, CountThatIsNotANumberStopsTheRun) {
     ASSERT_TRUE(r.lines[0]["reason"].is_string());
     EXPECT_NE(r.lines[0]["reason"].get<std::string>().find("fewer than 4"), std::string::npos)
         << r.lines[0]["reason"];
+}
+
+// Notices about the page go to the standard error once when they start and once when they end,
+// and never count as failed updates.
+TEST_F(Replay, PageNoticesStartAndEndOnStandardError) {
+    using testing::Page;
+    const std::string at_05 = Page();
+    const std::string at_06 = Page({.Stamp = "Jan 04 2013 14:06:30 CST"});
+    std::string no_wind = Page({.Stamp = "Jan 04 2013 14:06:30 CST"});
+    no_wind.replace(no_wind.find("Total Wind Output"), 17, "Wind Output Total");
+    struct Case {
+        const char* name;
+        std::vector<std::string> pages; // ":keep" leaves the erased web file: a failed update
+        std::vector<std::string> lines; // what the standard error says, in order
+    } cases[] = {
+        {"a timestamp that stands still for 5 minutes of processed updates",
+         {at_05, at_05, at_05, at_05, at_05, at_05, at_05, at_05, at_05, at_05, at_05, at_06},
+         {"tick 11: notice: the page's timestamp has stood at Jan 04 2013 14:05:30 CST for 5 "
+          "minutes of processed updates",
+          "tick 12: notice ended: the page's timestamp moves again (Jan 04 2013 14:06:30 CST)"}},
+        {"failed updates in between do not count",
+         {at_05, at_05, at_05, at_05, at_05, ":keep", at_05, at_05, at_05, at_05, at_05},
+         {}},
+        {"a label the page lacks",
+         {at_05, no_wind, no_wind, at_06},
+         {"tick 2: notice: not found on the page, so read as 0: Total Wind Output (the page's "
+          "layout may have changed)",
+          "tick 4: notice ended: the page gives all ten readings again"}},
+        {"readings no grid gives",
+         {Page({.Freq = "70"}), Page({.Stamp = "Jan 04 2013 14:05:45 CST", .Load = "0"}), at_06},
+         {"tick 1: notice: a reading no grid gives: a frequency of 70 Hz, outside 55-65 Hz",
+          "tick 2: notice: a reading no grid gives: a demand of 0 MW",
+          "tick 3: notice ended: the readings are plausible again"}},
+    };
+    for (const auto& c : cases) {
+        testing::Temp_Dir dir;
+        std::vector<std::string> args{"--workdir", dir.Path().string()};
+        for (size_t i = 0; i < c.pages.size(); ++i)
+            args.push_back(c.pages[i].starts_with(":")
+                               ? c.pages[i]
+                               : File("page" + std::to_string(i), c.pages[i]));
+        Result r = Run(args);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        std::vector<std::string> lines;
+        for (size_t begin = 0, end; (end = r.err.find('\n', begin)) != std::string::npos;
+             begin = end + 1)
+            lines.push_back(r.err.substr(begin, end - begin));
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.name << ":\n" << r.err;
+        for (size_t k = 0; k < lines.size(); ++k)
+            EXPECT_EQ(lines[k].find("Tazel_Morvish_Replay: " + c.lines[k]), 0u)
+                << c.name << ": " << lines[k];
+        const auto failed = std::count(c.pages.begin(), c.pages.end(), ":keep");
+        EXPECT_EQ(r.lines.back()["boxes"]["SUCCESS_Textbox"]["text"], std::to_string(failed))
+            << c.name << ": notices count no failed update";
+    }
 }
 
 TEST_F(Replay, BadUsageRunsNoTick) {

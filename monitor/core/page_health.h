@@ -1,0 +1,60 @@
+// What the monitor notices about the page besides failed updates: a source that stopped
+// moving, a page whose layout seems to have changed, readings no grid gives. Notices never count
+// as failed updates, so the count keeps its meaning; each is told once when it starts and once
+// when it ends.
+#pragma once
+
+#include "monitor.h"
+
+#include <string>
+#include <vector>
+
+namespace tazel {
+
+inline constexpr int Tick_Interval_Seconds = 30;
+
+// Whether the page's timestamp has stood still for a given time of processed updates, counted
+// in ticks of the monitor's timer; updates that failed in between do not count.
+class Stale_Timestamp {
+public:
+    explicit Stale_Timestamp(int minutes) : updates_(minutes * 60 / Tick_Interval_Seconds) {}
+    // After each processed update with its timestamp text; true while the timestamp has stood
+    // still for at least the given time.
+    bool Processed(const std::string& timestamp);
+    bool Stale() const { return stale_; }
+
+private:
+    int updates_;
+    std::string last_;
+    int unchanged_ = 0; // processed updates since the timestamp last changed
+    bool stale_ = false;
+};
+
+enum class Notice_Kind { Stale_Source, Labels_Missing, Implausible_Reading };
+
+struct Notice_Change {
+    Notice_Kind Kind;
+    bool Started; // false: it ended
+    std::string Text;
+};
+
+class Page_Health {
+public:
+    static constexpr int Stale_Minutes = 5;
+
+    // After each tick that returned normally; gives the notices that started or ended with it.
+    std::vector<Notice_Change> After_Update(const Monitor& m);
+    // The notices in force, one text each, for the status box's tooltip.
+    std::vector<std::string> Active() const;
+
+private:
+    Stale_Timestamp stale_{Stale_Minutes};
+    std::string stale_text_;
+    std::string missing_labels_; // empty while every label is found
+    std::string implausible_;    // empty while the readings are plausible
+};
+
+// The page's timestamp as it stood on the page, "Jan 04 2013 14:05:30 CST".
+std::string Page_Time_Text(const Page_Reading& r);
+
+} // namespace tazel
