@@ -27,10 +27,13 @@ std::string Excursion_Entry(const Page_Reading& r) {
            "," + r.Time_Stamp;
 }
 
+bool Outside_Band(float frequency) {
+    return !(frequency > 59.95f && frequency < 60.05f);
+}
+
 void Check_Excursion(Monitor& m) {
     auto& r = m.Reading;
-    // Both limits as singles: exactly 59.95 or 60.05 is an excursion.
-    if (r.FREQ > 59.95f && r.FREQ < 60.05f)
+    if (!Outside_Band(r.FREQ))
         return;
     std::string entry = Excursion_Entry(r);
     m.Form.Freq_Listbox.Add_Item(entry);

@@ -1,0 +1,84 @@
+#include "csv_export.h"
+
+namespace tazel {
+
+namespace {
+
+constexpr std::string_view Csv_Line_End = "\r\n";
+constexpr size_t Chunk_Bytes = 1 << 20;
+
+bool In_Span(Day_Key day, const std::optional<Day_Key>& from, const std::optional<Day_Key>& to) {
+    return (!from || day >= *from) && (!to || day <= *to);
+}
+
+void Write_Chunk(std::string& chunk, std::ostream& out) {
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    if (!out)
+        throw std::ios_base::failure("cannot write the export");
+    chunk.clear();
+}
+
+} // namespace
+
+void Append_Csv_Field(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void Write_Events_Csv(const History& history, std::optional<Day_Key> from,
+                      std::optional<Day_Key> to, std::ostream& out) {
+    std::string text(Events_Csv_Header);
+    text += Csv_Line_End;
+    for (const auto& event : history.Events()) {
+        if ((from && event.Last_Day() < *from) || (to && event.First_Day() > *to))
+            continue;
+        Append_Csv_Field(text, Side_Text(event.Side));
+        text += ',';
+        Append_Iso_8601_Time(text, event.First);
+        text += ',';
+        Append_Iso_8601_Time(text, event.Last);
+        text += ',';
+        text += std::to_string(event.Minutes);
+        text += ',';
+        Append_Csv_Field(text, event.Extreme_Text);
+        text += ',';
+        Append_Iso_8601_Time(text, event.Extreme_At);
+        text += Csv_Line_End;
+    }
+    Write_Chunk(text, out);
+}
+
+void Write_Records_Csv(const History& history, std::optional<Day_Key> from,
+                       std::optional<Day_Key> to, std::ostream& out) {
+    const Record_Store& store = history.Store();
+    std::string chunk(Records_Csv_Header);
+    chunk += Csv_Line_End;
+    for (const auto& [key, day] : store.Days()) {
+        if (!In_Span(key, from, to))
+            continue;
+        for (const auto& r : day.Records) {
+            const Record_Time time = store.Time_Of(day, r);
+            Append_Iso_8601_Time(chunk, time);
+            chunk += ',';
+            Append_Csv_Field(chunk, time.Zone);
+            chunk += ',';
+            // Fields 9 to 20 as written: numbers only, so they go out as they stand.
+            chunk.append(day.Text, r.Text_Offset, r.Text_Size);
+            chunk += Csv_Line_End;
+            if (chunk.size() >= Chunk_Bytes)
+                Write_Chunk(chunk, out);
+        }
+    }
+    Write_Chunk(chunk, out);
+}
+
+} // namespace tazel

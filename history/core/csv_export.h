@@ -1,0 +1,32 @@
+// The exports: the events and the records of a span of days as CSV (RFC 4180: a header row,
+// fields quoted where they hold a comma, a quote, a CR or an LF, quotes doubled, lines ended by
+// CR LF). Times are ISO 8601, with their offset where the zone has one; readings go out as the
+// record line wrote them.
+#pragma once
+
+#include "history.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace tazel {
+
+inline constexpr std::string_view Events_Csv_Header =
+    "side,start,end,minutes,extreme_hz,extreme_at";
+inline constexpr std::string_view Records_Csv_Header =
+    "time,zone,frequency_hz,time_error_s,demand_mw,capacity_mw,wind_mw,wind_percent,dc_e_mw,"
+    "dc_l_mw,dc_n_mw,dc_r_mw,dc_s_mw,dc_net_mw";
+
+void Append_Csv_Field(std::string& out, std::string_view field);
+
+// Every event that shows on a day from `from` to `to` (inclusive; open ends take every day).
+// Throws std::ios_base::failure when `out` cannot be written.
+void Write_Events_Csv(const History& history, std::optional<Day_Key> from,
+                      std::optional<Day_Key> to, std::ostream& out);
+// Every record of the days from `from` to `to`, in time order.
+void Write_Records_Csv(const History& history, std::optional<Day_Key> from,
+                       std::optional<Day_Key> to, std::ostream& out);
+
+} // namespace tazel

@@ -1,0 +1,98 @@
+#include "day_summary.h"
+
+#include "excursions.h"
+
+#include <algorithm>
+
+namespace tazel {
+
+namespace {
+
+// Where each extreme was first reached, as indices into the day's records.
+struct Extreme_Places {
+    size_t Max = 0;
+    size_t Min = 0;
+};
+
+template <typename Value_Of>
+void Follow(Extreme_Places& places, const std::vector<Stored_Record>& records, size_t i,
+            Value_Of value_of) {
+    const float value = value_of(records[i]);
+    if (value > value_of(records[places.Max]))
+        places.Max = i;
+    if (value < value_of(records[places.Min]))
+        places.Min = i;
+}
+
+Extreme_Reading Reading_At(const Record_Store& store, const Day_Records& day, size_t i,
+                           Record_Field field, float value) {
+    const Stored_Record& r = day.Records[i];
+    return {std::string(store.Field_Text(day, r, field)), value, store.Time_Of(day, r)};
+}
+
+template <typename Value_Of>
+Reading_Extremes Extremes(const Record_Store& store, const Day_Records& day,
+                          const Extreme_Places& places, Record_Field field, Value_Of value_of) {
+    return {Reading_At(store, day, places.Max, field, value_of(day.Records[places.Max])),
+            Reading_At(store, day, places.Min, field, value_of(day.Records[places.Min]))};
+}
+
+} // namespace
+
+std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day) {
+    // Events do not overlap and come in time order, so both their first and last days rise.
+    const auto first = std::partition_point(
+        events.begin(), events.end(), [&](const Excursion_Event& e) { return e.Last_Day() < day; });
+    const auto last = std::partition_point(
+        first, events.end(), [&](const Excursion_Event& e) { return e.First_Day() <= day; });
+    return {first, last};
+}
+
+Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
+                          std::span<const Excursion_Event> events) {
+    Day_Summary summary;
+    summary.Day = day.Day;
+    const auto& records = day.Records;
+    summary.Records = static_cast<int>(records.size());
+    for (const auto& event : Events_On(events, day.Day))
+        ++(event.Side == Band_Side::Low ? summary.Events_Low : summary.Events_High);
+    if (records.empty())
+        return summary;
+
+    auto demand = [](const Stored_Record& r) { return r.Demand; };
+    auto wind = [](const Stored_Record& r) { return r.Wind; };
+    auto wind_percent = [](const Stored_Record& r) { return r.Wind_Percent; };
+    auto frequency = [](const Stored_Record& r) { return r.Frequency; };
+    Extreme_Places demand_at, wind_at, wind_percent_at, frequency_at;
+    std::optional<int> first_offset, last_offset;
+    std::uint16_t offset_zone = 0;
+    std::optional<int> zone_offset = Zone_Offset_Minutes(store.Zone_Text(0));
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Stored_Record& r = records[i];
+        if (Outside_Band(r.Frequency))
+            ++summary.Minutes_Outside;
+        Follow(demand_at, records, i, demand);
+        Follow(wind_at, records, i, wind);
+        Follow(wind_percent_at, records, i, wind_percent);
+        Follow(frequency_at, records, i, frequency);
+        if (r.Zone != offset_zone) {
+            offset_zone = r.Zone;
+            zone_offset = Zone_Offset_Minutes(store.Zone_Text(r.Zone));
+        }
+        if (zone_offset) {
+            if (!first_offset)
+                first_offset = zone_offset;
+            last_offset = zone_offset;
+        }
+    }
+    if (first_offset)
+        summary.Day_Minutes = 1440 + *first_offset - *last_offset;
+    summary.Demand = Extremes(store, day, demand_at, Record_Field::Demand, demand);
+    summary.Wind = Extremes(store, day, wind_at, Record_Field::Wind, wind);
+    summary.Wind_Percent =
+        Extremes(store, day, wind_percent_at, Record_Field::Wind_Percent, wind_percent);
+    summary.Frequency = Extremes(store, day, frequency_at, Record_Field::Frequency, frequency);
+    return summary;
+}
+
+} // namespace tazel

@@ -1,0 +1,51 @@
+// A day at a glance: how much of it was recorded, its excursions, and its extremes as the
+// monitor keeps them (strict comparisons, so each time is the first minute that reached the
+// value).
+#pragma once
+
+#include "excursion_events.h"
+#include "record_store.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tazel {
+
+struct Extreme_Reading {
+    std::string Text; // as the record wrote it
+    float Value = 0;
+    Record_Time At;
+};
+
+struct Reading_Extremes {
+    Extreme_Reading Max;
+    Extreme_Reading Min;
+};
+
+struct Day_Summary {
+    Day_Key Day;
+    int Records = 0;
+    // 1440, or 1380 and 1500 on the days daylight time starts and ends: the day's first and
+    // last records with a known zone tell its offsets apart.
+    int Day_Minutes = 1440;
+    int Events_Low = 0; // events that show on the day, also those that began the day before
+    int Events_High = 0;
+    int Minutes_Outside = 0; // the day's records outside the band
+    Reading_Extremes Demand;
+    Reading_Extremes Wind;
+    Reading_Extremes Wind_Percent;
+    Reading_Extremes Frequency;
+
+    double Coverage() const { return Day_Minutes > 0 ? double(Records) / Day_Minutes : 0; }
+    double Outside_Share() const { return Records > 0 ? double(Minutes_Outside) / Records : 0; }
+};
+
+// `events` are every event in time order, as History::Events gives them.
+Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
+                          std::span<const Excursion_Event> events);
+
+// The events that show on `day`: a contiguous part of `events`.
+std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day);
+
+} // namespace tazel

@@ -1,0 +1,70 @@
+// The logs of a working directory, read as the monitor goes on writing them: the running log
+// and every dated log. Each call reads only what was appended since the last one. The monitor
+// must never find a file of its own held: each file is opened, read and closed within the call,
+// and nothing here writes, renames or locks.
+#pragma once
+
+#include "record_line.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace tazel {
+
+inline constexpr std::string_view Running_Log_File = "Tazel_System_Conditions_Output.txt";
+inline constexpr std::string_view Dated_Log_Prefix = "TAZEL_MORVISH_LOG";
+
+// Where a line was read: the file's name in the directory and the line's number from 1.
+struct Line_Place {
+    std::string_view File;
+    std::int64_t Line = 0;
+    bool Running_Log = false;
+};
+
+// What the reader hands on, line by line.
+class Log_Sink {
+public:
+    virtual ~Log_Sink() = default;
+    virtual void Take_Record(const Record& record, const Line_Place& place) = 0;
+    virtual void Skip_Line(std::string_view line, std::string_view why,
+                           const Line_Place& place) = 0;
+};
+
+class Log_Directory {
+public:
+    explicit Log_Directory(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+    const std::filesystem::path& Dir() const { return dir_; }
+
+    // Reads every log's new lines, dated logs in the order of their names (which is the order
+    // of their days), then the running log. A last line without its line end is left for the
+    // next call, and so is a last CR, which may be the first half of a CR LF. A file replaced
+    // or shortened since (the running log at each change of day) is read again from its start.
+    // Returns the bytes read. Throws std::system_error when the directory cannot be listed; a
+    // log that cannot be read (removed between the listing and the read) waits for the next
+    // call.
+    std::int64_t Refresh(Log_Sink& sink);
+
+private:
+    struct File_State {
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        std::int64_t Offset = 0; // bytes of whole lines taken
+        std::int64_t Lines = 0;  // lines taken
+        // The file's first bytes when it was first read: the running log started afresh keeps
+        // its inode but not its first line.
+        std::string Head;
+    };
+
+    std::int64_t Read_New_Lines(const std::string& name, bool running_log, Log_Sink& sink);
+
+    std::filesystem::path dir_;
+    std::map<std::string, File_State> files_;
+    std::string buffer_;
+};
+
+} // namespace tazel

@@ -1,0 +1,71 @@
+// One line of the running log or of a dated log, read back: a record of one minute, the
+// "RESTART" a start of the monitor writes, the "Begin Y,D" that opens each new running log, or
+// anything else, which is skipped.
+#pragma once
+
+#include "record_time.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tazel {
+
+// The record line's twenty fields, in the order the monitor writes them.
+enum class Record_Field : std::uint8_t {
+    Year,
+    Day_Of_Year,
+    Month,
+    Day,
+    Hour,
+    Minute,
+    Second,
+    Zone,
+    Frequency,
+    Time_Error,
+    Demand,
+    Capacity,
+    Wind,
+    Wind_Percent,
+    DC_E,
+    DC_L,
+    DC_N,
+    DC_R,
+    DC_S,
+    DC_Net,
+};
+inline constexpr int Record_Field_Count = 20;
+
+struct Record {
+    Record_Time Time;
+    std::int64_t Minute = 0; // Minute_Key(Time)
+    std::int16_t Day_Of_Year = 0;
+
+    // Frequency and wind share are singles, as the monitor holds them: the band test and the
+    // extremes compare the same values the monitor compared.
+    float Frequency = 0;
+    float Time_Error = 0;
+    std::int64_t Demand = 0;
+    std::int64_t Capacity = 0;
+    std::int64_t Wind = 0;
+    float Wind_Percent = 0;
+    std::array<std::int32_t, 5> DC = {}; // E, L, N, R, S
+    std::int32_t DC_Net = 0;
+
+    // Each field's text as the line wrote it: views into the line read, valid while it is.
+    std::array<std::string_view, Record_Field_Count> Field;
+
+    std::string_view Text(Record_Field f) const { return Field[static_cast<size_t>(f)]; }
+};
+
+enum class Line_Kind { Record, Restart, Begin, Not_A_Record };
+
+// Reads one line (without its line end). A record is whole and placeable or it is not a record:
+// exactly twenty fields; the zone any text; every other field a number in the form the monitor
+// writes (an optional "-", digits, and for frequency, time error and wind share an optional
+// point and decimals); a calendar date of years 1 to 9999 and a clock of 00:00:00 to 23:59:59.
+// The day of year is not held against the date: the monitor counts every fourth year a leap
+// year. For a line that is not a record, `why` says what is wrong with it.
+Line_Kind Read_Log_Line(std::string_view line, Record& record, std::string_view* why = nullptr);
+
+} // namespace tazel

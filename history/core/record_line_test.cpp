@@ -1,0 +1,152 @@
+#include "cycle_run.h"
+#include "excursions.h"
+#include "numbers.h"
+#include "record_line.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tazel {
+namespace {
+
+constexpr const char* Sample =
+    "2013,004,01,04,14,05,30,CST,59.998,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18";
+
+// The sample with field `index` (from 0) replaced.
+std::string With_Field(int index, const std::string& text) {
+    std::string line = Sample;
+    size_t start = 0;
+    for (int k = 0; k < index; ++k)
+        start = line.find(',', start) + 1;
+    const size_t end = line.find(',', start);
+    return line.replace(start, end == std::string::npos ? std::string::npos : end - start, text);
+}
+
+TEST(Record_Line, ReadsEveryFieldOfAWholeRecord) {
+    Record r;
+    ASSERT_EQ(Read_Log_Line(Sample, r), Line_Kind::Record);
+    EXPECT_EQ(r.Time, (Record_Time{2013, 1, 4, 14, 5, 30, "CST"}));
+    EXPECT_EQ(r.Day_Of_Year, 4);
+    EXPECT_EQ(r.Frequency, 59.998f);
+    EXPECT_EQ(r.Time_Error, -0.012f);
+    EXPECT_EQ(r.Demand, 45123);
+    EXPECT_EQ(r.Capacity, 61234);
+    EXPECT_EQ(r.Wind, 9876);
+    EXPECT_EQ(r.Wind_Percent, 21.9f);
+    EXPECT_EQ(r.DC, (std::array<std::int32_t, 5>{-12, 0, 35, 0, -5}));
+    EXPECT_EQ(r.DC_Net, 18);
+    EXPECT_EQ(r.Text(Record_Field::Wind), "09876") << "the text as written";
+    EXPECT_EQ(r.Text(Record_Field::Day_Of_Year), "004");
+    EXPECT_EQ(r.Minute, Minute_Key(r.Time));
+}
+
+TEST(Record_Line, TellsRecordsFromTheOtherLinesAndSkipsTheRest) {
+    struct Case {
+        std::string line;
+        Line_Kind kind;
+    } cases[] = {
+        {Sample, Line_Kind::Record},
+        {"RESTART", Line_Kind::Restart},
+        {"Begin 2013,4", Line_Kind::Begin},
+        {"Begin 2014,1", Line_Kind::Begin},
+        // An empty zone, values wider than their pattern, signs kept.
+        {"2013,004,01,04,14,05,30,,59.998,-0.500,123456,61234,00812,100.0,-250,0,35,0,-5,-220",
+         Line_Kind::Record},
+        {"", Line_Kind::Not_A_Record},
+        {"RESTART ", Line_Kind::Not_A_Record},
+        {"restart", Line_Kind::Not_A_Record},
+        {"Begin 2013", Line_Kind::Not_A_Record},
+        {"Begin 2013,x", Line_Kind::Not_A_Record},
+        {"garbage \x01\xff bytes", Line_Kind::Not_A_Record},
+        {std::string(Sample).substr(0, 40), Line_Kind::Not_A_Record},              // cut short
+        {std::string(Sample) + ",7", Line_Kind::Not_A_Record},                     // 21 fields
+        {std::string(Sample) + std::string(100000, '9'), Line_Kind::Not_A_Record}, // long
+        {std::string(Sample) + "\n", Line_Kind::Not_A_Record}, // a lone LF stays in the line
+        {With_Field(0, "0000"), Line_Kind::Not_A_Record},
+        {With_Field(0, "10000"), Line_Kind::Not_A_Record},
+        {With_Field(2, "13"), Line_Kind::Not_A_Record},
+        {With_Field(2, "00"), Line_Kind::Not_A_Record},
+        {With_Field(3, "32"), Line_Kind::Not_A_Record},
+        {"2013,060,02,29,14,05,30,CST,59.998,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18",
+         Line_Kind::Not_A_Record},
+        {"2012,060,02,29,14,05,30,CST,59.998,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18",
+         Line_Kind::Record},
+        {With_Field(4, "24"), Line_Kind::Not_A_Record},
+        {With_Field(5, "60"), Line_Kind::Not_A_Record},
+        {With_Field(6, "60"), Line_Kind::Not_A_Record},
+        {With_Field(6, "3O"), Line_Kind::Not_A_Record},
+        {With_Field(8, "nan"), Line_Kind::Not_A_Record},
+        {With_Field(8, "6e1"), Line_Kind::Not_A_Record},
+        {With_Field(8, "59."), Line_Kind::Not_A_Record},
+        {With_Field(8, ".5"), Line_Kind::Not_A_Record},
+        {With_Field(8, "+59.998"), Line_Kind::Not_A_Record},
+        {With_Field(8, ""), Line_Kind::Not_A_Record},
+        {With_Field(8, "1" + std::string(40, '0')), Line_Kind::Not_A_Record}, // beyond a single
+        {With_Field(10, "45,123"), Line_Kind::Not_A_Record},
+        {With_Field(10, "45123.0"), Line_Kind::Not_A_Record},
+        {With_Field(14, "- 12"), Line_Kind::Not_A_Record},
+        {With_Field(19, "99999999999"), Line_Kind::Not_A_Record},
+        // The monitor never checks the day of year against the date: neither do we.
+        {With_Field(1, "099"), Line_Kind::Record},
+        {With_Field(7, "Central Daylight Time"), Line_Kind::Record},
+    };
+    for (const auto& c : cases) {
+        Record r;
+        std::string_view why;
+        EXPECT_EQ(Read_Log_Line(c.line, r, &why), c.kind) << c.line.substr(0, 120);
+        EXPECT_EQ(why.empty(), c.kind != Line_Kind::Not_A_Record) << c.line.substr(0, 120);
+    }
+}
+
+// The frequency must be the very single the monitor tested, or a minute on a band edge would
+// fall on the other side of it here.
+TEST(Record_Line, FrequencyIsTheMonitorsSingleOnEveryThreeDecimalValueAndTheEdges) {
+    auto check = [](const std::string& text) {
+        Record r;
+        ASSERT_EQ(Read_Log_Line(With_Field(8, text), r), Line_Kind::Record) << text;
+        ASSERT_EQ(r.Frequency, To_Single(text)) << text;
+    };
+    char text[16];
+    for (int millihertz = 0; millihertz <= 99999; ++millihertz) {
+        std::snprintf(text, sizeof text, "%02d.%03d", millihertz / 1000, millihertz % 1000);
+        check(text);
+    }
+    for (const char* edge : {"59.95", "60.05", "59.9500000000000001", "59.9499999999999999",
+                             "60.0500000000000001", "60.0499999999999999", "59.950001", "59.949999",
+                             "60.050001", "60.049999", "-59.950", "0"})
+        check(edge);
+
+    struct {
+        const char* text;
+        bool outside;
+    } band[] = {{"59.950", true},  {"59.951", false}, {"60.000", false},
+                {"60.049", false}, {"60.050", true},  {"00.000", true}};
+    for (const auto& b : band) {
+        Record r;
+        ASSERT_EQ(Read_Log_Line(With_Field(8, b.text), r), Line_Kind::Record);
+        EXPECT_EQ(Outside_Band(r.Frequency), b.outside) << b.text;
+    }
+}
+
+// Records the monitor itself wrote, from pages at the edges of its formats, read back whole.
+TEST(Record_Line, ReadsWhatTheMonitorWrites) {
+    testing::Cycle_Run run;
+    const testing::Page_Values pages[] = {
+        testing::Stamped("Jan 04 2013 14:05:30 CST"),
+        testing::Stamped("Jan 04 2013 14:06:30 ", {.Freq = "0", .Time_Error = "-0.5"}),
+        testing::Stamped("Jan 04 2013 14:07:30 XYZ",
+                         {.Load = "123,456", .Wind = "0", .DC_E = "-250", .DC_S = "32000"}),
+        testing::Stamped("Dec 31 2013 23:59:59 EDT", {.Freq = "60.05"}),
+    };
+    for (const auto& page : pages) {
+        run.Tick(page);
+        ASSERT_EQ(run.Failed_Count(), "0") << page.Stamp;
+        const std::string& line = run.m.Form.Windconds_Save_Listbox.Items.back();
+        Record r;
+        EXPECT_EQ(Read_Log_Line(line, r), Line_Kind::Record) << line;
+    }
+}
+
+} // namespace
+} // namespace tazel
