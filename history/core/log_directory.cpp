@@ -91,7 +91,7 @@ template <typename Take> size_t Take_Whole_Lines(std::string_view bytes, Take&& 
 }
 
 bool Is_Log_Name(const std::string& name) {
-    return name == Running_Log_File || name.starts_with(Dated_Log_Prefix);
+    return name == Running_Log_Name || name.starts_with(Dated_Log_Prefix);
 }
 
 } // namespace
@@ -103,7 +103,7 @@ std::int64_t Log_Directory::Refresh(Log_Sink& sink) {
         std::string name = entry.path().filename().string();
         if (!Is_Log_Name(name))
             continue;
-        if (name == Running_Log_File)
+        if (name == Running_Log_Name)
             running = true;
         else
             dated.push_back(std::move(name));
@@ -112,7 +112,7 @@ std::int64_t Log_Directory::Refresh(Log_Sink& sink) {
 
     // A log no longer there is forgotten: one of the same name later is another file.
     std::erase_if(files_, [&](const auto& file) {
-        return file.first == Running_Log_File
+        return file.first == Running_Log_Name
                    ? !running
                    : !std::binary_search(dated.begin(), dated.end(), file.first);
     });
@@ -121,7 +121,7 @@ std::int64_t Log_Directory::Refresh(Log_Sink& sink) {
     for (const auto& name : dated)
         bytes += Read_New_Lines(name, false, sink);
     if (running)
-        bytes += Read_New_Lines(std::string(Running_Log_File), true, sink);
+        bytes += Read_New_Lines(std::string(Running_Log_Name), true, sink);
     return bytes;
 }
 

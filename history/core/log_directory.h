@@ -5,6 +5,7 @@
 #pragma once
 
 #include "record_line.h"
+#include "work_files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,9 +15,6 @@
 #include <sys/types.h>
 
 namespace tazel {
-
-inline constexpr std::string_view Running_Log_File = "Tazel_System_Conditions_Output.txt";
-inline constexpr std::string_view Dated_Log_Prefix = "TAZEL_MORVISH_LOG";
 
 // Where a line was read: the file's name in the directory and the line's number from 1.
 struct Line_Place {
