@@ -53,7 +53,7 @@ BENCHMARK(BM_Floor_Read_Pages_And_Append_Line)->Unit(benchmark::kMillisecond)->U
 
 // Forks and runs the tool in the pages' folder, so the command line holds short names.
 int Run_Replay(const Page_Files& pages, const std::filesystem::path& work_dir) {
-    std::vector<std::string> args = {REPLAY_TOOL, "--workdir", work_dir.string()};
+    std::vector<std::string> args = {TAZEL_REPLAY_PROGRAM, "--workdir", work_dir.string()};
     args.insert(args.end(), pages.names.begin(), pages.names.end());
     std::vector<char*> argv;
     for (auto& arg : args)

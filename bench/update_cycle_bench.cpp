@@ -16,8 +16,7 @@ namespace {
 using tazel::testing::Page;
 using tazel::testing::Temp_Dir;
 
-constexpr const char* Url =
-    "http://127.0.0.1:8080/content/cdr/html/real_time_system_conditions.html";
+constexpr const char* Url = TAZEL_DEFAULT_URL;
 
 void BM_Floor_Read_Web_File_And_Append_Line(benchmark::State& state) {
     Temp_Dir dir;

@@ -24,8 +24,7 @@ using tazel::bench::Week_Ticks;
 using tazel::testing::Temp_Dir;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* Url =
-    "http://127.0.0.1:8080/content/cdr/html/real_time_system_conditions.html";
+constexpr const char* Url = TAZEL_DEFAULT_URL;
 const std::string Record_Line =
     "2013,362,12,28,12,00,15,CST,59.998,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18";
 

@@ -1,25 +1,23 @@
 #include "exchange_files.h"
 #include "page_simulation.h"
+#include "testing/child_process.h"
+#include "testing/page_address.h"
+#include "testing/start_page_server.h"
 #include "testing/temp_dir.h"
 #include "wind_fetch.h"
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <optional>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace tazel {
 namespace {
@@ -104,105 +102,10 @@ TEST(Wind_Fetch, Erases_First_Then_Writes_What_The_Fetch_Returned) {
 
 // --- The real programs ----------------------------------------------------------------------
 
-// A program started with fork and exec, killed if it is still running when the test ends.
-class Child {
-public:
-    Child(std::vector<std::string> argv, const std::filesystem::path& dir, bool pipe_stdout) {
-        // Everything the child needs is built before the fork: between fork and exec it may
-        // only make system calls.
-        std::vector<std::string> env_strings{"QT_QPA_PLATFORM=offscreen",
-                                             // A proxy in the environment must not take loopback
-                                             // fetches elsewhere; this one would refuse them.
-                                             "http_proxy=http://127.0.0.1:9",
-                                             "HTTP_PROXY=http://127.0.0.1:9"};
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string_view entry = *e;
-            if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("http_proxy=") &&
-                !entry.starts_with("HTTP_PROXY="))
-                env_strings.emplace_back(entry);
-        }
-        std::vector<char*> args, env;
-        for (std::string& arg : argv)
-            args.push_back(arg.data());
-        args.push_back(nullptr);
-        for (std::string& entry : env_strings)
-            env.push_back(entry.data());
-        env.push_back(nullptr);
-        std::string work_dir = dir.string();
-
-        int out[2] = {-1, -1};
-        if (pipe_stdout && ::pipe(out) != 0)
-            throw std::runtime_error("pipe failed");
-        pid_ = ::fork();
-        if (pid_ < 0)
-            throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            if (pipe_stdout) {
-                ::dup2(out[1], STDOUT_FILENO);
-                ::close(out[0]);
-                ::close(out[1]);
-            }
-            if (::chdir(work_dir.c_str()) != 0)
-                ::_exit(126);
-            ::execve(args[0], args.data(), env.data());
-            ::_exit(127);
-        }
-        if (pipe_stdout) {
-            ::close(out[1]);
-            out_ = out[0];
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0)
-            ::close(out_);
-    }
-
-    // The exit status, or nothing when the program is still running at the deadline.
-    std::optional<int> Wait_Until(std::chrono::steady_clock::time_point deadline) {
-        for (;;) {
-            int status = 0;
-            pid_t done = ::waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return std::nullopt;
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-
-    void Signal(int signal_number) { ::kill(pid_, signal_number); }
-
-    // The first line the program writes to its standard output.
-    std::string First_Line(std::chrono::milliseconds limit) {
-        std::string line;
-        char c = 0;
-        pollfd ready{out_, POLLIN, 0};
-        while (::poll(&ready, 1, static_cast<int>(limit.count())) == 1 &&
-               ::read(out_, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
-
-std::unique_ptr<Child> Start_Page_Server(const std::vector<std::string>& options, int& port) {
-    std::vector<std::string> argv{TAZEL_PAGE_SERVER_PROGRAM, "--port", "0"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    auto server = std::make_unique<Child>(argv, std::filesystem::temp_directory_path(), true);
-    port = std::stoi(server->First_Line(10s));
-    return server;
-}
+// No screen, and a proxy in the environment that would refuse every fetch: a proxy must not
+// take loopback fetches elsewhere.
+const std::vector<std::string> Fetcher_Environment = {
+    "QT_QPA_PLATFORM=offscreen", "http_proxy=http://127.0.0.1:9", "HTTP_PROXY=http://127.0.0.1:9"};
 
 int Closed_Port() {
     int sock = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -216,7 +119,6 @@ int Closed_Port() {
     return ntohs(address.sin_port);
 }
 
-constexpr const char* Page_Path = "/content/cdr/html/real_time_system_conditions.html";
 constexpr const char* Start_Time = "2013-01-04 14:05:30";
 constexpr std::uint64_t Seed = 7;
 
@@ -224,16 +126,14 @@ class Fetcher_Program : public ::testing::Test {
 protected:
     // One server for the suite, its clock stopped so that every page it sends is known here.
     static void SetUpTestSuite() {
-        server_ = Start_Page_Server({"--start", Start_Time, "--speed", "0", "--seed", "7"}, port_);
+        server_ =
+            testing::Start_Page_Server({"--start", Start_Time, "--speed", "0", "--seed", "7"});
     }
-    static void TearDownTestSuite() { server_.reset(); }
+    static void TearDownTestSuite() { server_ = {}; }
 
-    static std::string Url(const std::string& query = "") {
-        return "http://127.0.0.1:" + std::to_string(port_) + Page_Path + query;
-    }
+    static std::string Url(const std::string& query = "") { return server_.Url(query); }
 
-    static inline std::unique_ptr<Child> server_;
-    static inline int port_ = 0;
+    static inline testing::Running_Page_Server server_;
 };
 
 TEST_F(Fetcher_Program, Leaves_The_Expected_Web_File_And_Exits) {
@@ -243,7 +143,7 @@ TEST_F(Fetcher_Program, Leaves_The_Expected_Web_File_And_Exits) {
         if (page[i] != '\r')
             lf_page += page[i];
     const std::string erased = Erased_Web_File_Bytes();
-    const std::string closed = "http://127.0.0.1:" + std::to_string(Closed_Port()) + Page_Path;
+    const std::string closed = testing::Local_Page_Url(Closed_Port());
 
     struct Case {
         std::string name;
@@ -274,7 +174,7 @@ TEST_F(Fetcher_Program, Leaves_The_Expected_Web_File_And_Exits) {
 
     struct Run {
         std::unique_ptr<Temp_Dir> dir;
-        std::unique_ptr<Child> fetcher;
+        std::unique_ptr<testing::Child> fetcher;
         std::chrono::steady_clock::time_point started;
     };
     std::vector<Run> runs(cases.size());
@@ -286,8 +186,9 @@ TEST_F(Fetcher_Program, Leaves_The_Expected_Web_File_And_Exits) {
         // A page left by an earlier run must not survive a failed fetch.
         dir->Write(Web_File_Name, Fetched_Web_File_Bytes("old", "<old page>\r\n"));
         auto started = std::chrono::steady_clock::now();
-        auto fetcher = std::make_unique<Child>(std::vector<std::string>{TAZEL_FETCHER_PROGRAM},
-                                               dir->Path(), false);
+        auto fetcher = std::make_unique<testing::Child>(
+            std::vector<std::string>{TAZEL_FETCHER_PROGRAM},
+            testing::Child::Options{.work_dir = dir->Path(), .environment = Fetcher_Environment});
         runs[i] = {std::move(dir), std::move(fetcher), started};
     };
     // Every case runs at once in its own directory: the slow ones each take the whole request
@@ -313,28 +214,6 @@ TEST_F(Fetcher_Program, Leaves_The_Expected_Web_File_And_Exits) {
         EXPECT_EQ(*exit_code, cases[i].exit_code);
         EXPECT_EQ(runs[i].dir->Read(Web_File_Name), cases[i].web_file);
     }
-}
-
-TEST(Page_Server, Stops_On_SIGTERM_While_Trickling_An_Answer) {
-    int port = 0;
-    std::unique_ptr<Child> server = Start_Page_Server({}, port);
-
-    int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    std::string request =
-        std::string("GET ") + Page_Path + "?fault=trickle HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    ASSERT_EQ(::send(sock, request.data(), request.size(), 0),
-              static_cast<ssize_t>(request.size()));
-    char headers[256];
-    ASSERT_GT(::recv(sock, headers, sizeof headers, 0), 0) << "the answer never began";
-
-    server->Signal(SIGTERM);
-    EXPECT_EQ(server->Wait_Until(std::chrono::steady_clock::now() + 5s), 0);
-    ::close(sock);
 }
 
 } // namespace

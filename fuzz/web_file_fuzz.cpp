@@ -105,8 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.Empty();
 
     tazel::Monitor m(dir.Path(), [] {});
-    m.Form.Morvish_URL_Textbox.Text =
-        "http://127.0.0.1:8080/content/cdr/html/real_time_system_conditions.html";
+    m.Form.Morvish_URL_Textbox.Text = TAZEL_DEFAULT_URL;
     try {
         for (std::string_view web_file : Split_Ticks({reinterpret_cast<const char*>(data), size})) {
             tazel::Replace_File(dir.Path() / tazel::Web_File_Name, web_file);

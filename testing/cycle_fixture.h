@@ -13,8 +13,7 @@ namespace tazel::testing {
 
 class Cycle_Fixture : public ::testing::Test {
 protected:
-    static constexpr const char* Url =
-        "http://127.0.0.1:8080/content/cdr/html/real_time_system_conditions.html";
+    static constexpr const char* Url = TAZEL_DEFAULT_URL;
 
     Temp_Dir dir;
     int fetcher_starts = 0;

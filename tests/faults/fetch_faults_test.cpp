@@ -1,19 +1,18 @@
 // The real fetcher against the local page server: fetchers that overlap, and every fault the
 // server can play, each followed by the monitor's ticks on what the fetcher left.
-#include "child_process.h"
 #include "exchange_files.h"
 #include "monitor.h"
+#include "page_address.h"
 #include "page_simulation.h"
+#include "start_page_server.h"
 #include "temp_dir.h"
 #include "text_lines.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -29,7 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* Start_Time = "2013-01-04 14:05:30";
 constexpr std::uint64_t Seed = 7;
-constexpr const char* Page_Path = "/content/cdr/html/real_time_system_conditions.html";
 // One second to the fetcher's first tick and ten for the fetch, with room for a loaded machine
 // to start and stop a dozen programs.
 constexpr auto Fetch_Bound = 25s;
@@ -38,34 +36,27 @@ constexpr auto Fetch_Bound = 25s;
 class Page_Server : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        server_.emplace(
-            std::vector<std::string>{TAZEL_PAGE_SERVER_PROGRAM, "--port", "0", "--start",
-                                     Start_Time, "--speed", "0", "--seed", std::to_string(Seed)},
-            faults::Child::Options{.pipe_stdout = true, .stderr_file = logs_ / "server.log"});
-        auto port = server_->Read_Line(Clock::now() + 10s);
-        ASSERT_TRUE(port) << "the page server printed no port";
-        port_ = *port;
+        server_ = testing::Start_Page_Server(
+            {"--start", Start_Time, "--speed", "0", "--seed", std::to_string(Seed)},
+            logs_ / "server.log");
     }
 
-    std::string Url(const std::string& query = "") const {
-        return "http://127.0.0.1:" + port_ + Page_Path + query;
-    }
+    std::string Url(const std::string& query = "") const { return server_.Url(query); }
     bool Asked_For(const std::string& query) const {
-        return logs_.Read("server.log").find(std::string(" GET ") + Page_Path + query + "\n") !=
+        return logs_.Read("server.log")
+                   .find(" GET " + std::string(testing::Page_Path) + query + "\n") !=
                std::string::npos;
     }
-    static std::unique_ptr<faults::Child> Start_Fetcher(const std::filesystem::path& dir) {
-        return std::make_unique<faults::Child>(std::vector<std::string>{TAZEL_FETCHER_PROGRAM},
-                                               faults::Child::Options{.work_dir = dir});
+    static std::unique_ptr<testing::Child> Start_Fetcher(const std::filesystem::path& dir) {
+        return std::make_unique<testing::Child>(std::vector<std::string>{TAZEL_FETCHER_PROGRAM},
+                                                testing::Child::Options{.work_dir = dir});
     }
     // The page the server sends, as the fetcher writes it into the web file.
     static std::string Page() { return Simulated_Page(*Parse_Civil_Time(Start_Time), Seed); }
 
 private:
     testing::Temp_Dir logs_;
-    std::string port_;
-    std::optional<faults::Child> server_;
+    testing::Running_Page_Server server_;
 };
 
 class Server_Faults : public Page_Server {};
@@ -90,7 +81,7 @@ TEST_F(Server_Faults, EachIsOneFailedUpdateAndTheMonitorGoesOn) {
     };
     struct Run {
         testing::Temp_Dir dir;
-        std::unique_ptr<faults::Child> fetcher;
+        std::unique_ptr<testing::Child> fetcher;
     };
     std::vector<std::unique_ptr<Run>> runs;
     // Every fetch at once, each in a directory of its own: the slow ones take the whole limit.
@@ -182,7 +173,7 @@ TEST_P(Overlapping_Fetchers, WebFileIsAlwaysOneWholeState) {
         }
     });
 
-    std::vector<std::unique_ptr<faults::Child>> fetchers;
+    std::vector<std::unique_ptr<testing::Child>> fetchers;
     for (const auto& query : queries) {
         Write_Url_File(dir.Path(), Url(query));
         fetchers.push_back(Start_Fetcher(dir.Path()));

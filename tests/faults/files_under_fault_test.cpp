@@ -34,8 +34,7 @@ using testing::Page_Values;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-constexpr const char* Url =
-    "http://127.0.0.1:8080/content/cdr/html/real_time_system_conditions.html";
+constexpr const char* Url = TAZEL_DEFAULT_URL;
 constexpr std::size_t Disk_Bytes = 256 << 10;
 
 // The page of January `day`, 2013, at `minute` after midnight.

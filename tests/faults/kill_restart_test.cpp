@@ -154,7 +154,7 @@ TEST(Killed_Monitor, EveryRecordWrittenSurvivesKillsAtRandomInstantsAcrossMidnig
             0,
             2 * std::chrono::duration_cast<std::chrono::microseconds>(tick_time).count())(random));
 
-        faults::Child replay(argv, {.pipe_stdout = true});
+        testing::Child replay(argv, {.pipe_stdout = true});
         const auto started = std::chrono::steady_clock::now();
         Lines output;
         while (static_cast<int>(output.size()) < ticks_before_kill) {

@@ -27,7 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* Page_Path = "/content/cdr/html/real_time_system_conditions.html";
+constexpr const char* Page_Path = TAZEL_PAGE_PATH;
 constexpr std::size_t Huge_Body_Bytes = 20u << 20;
 // Slow and trickling answers each hold a worker for many seconds; the pool must leave room for
 // the ordinary requests that arrive meanwhile.
@@ -151,6 +151,18 @@ bool Shut_Down_Connection(const httplib::Request& req) {
             return ::shutdown(fd, SHUT_RDWR) == 0;
     }
     return false;
+}
+
+// httplib takes a route as a regular expression; every character of the path stands for itself.
+std::string Route_Pattern(std::string_view path) {
+    constexpr std::string_view Regex_Characters = R"(\^$.|?*+()[]{})";
+    std::string pattern;
+    for (char c : path) {
+        if (Regex_Characters.find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
 }
 
 std::string With_Lf_Line_Ends(const std::string& page) {
@@ -280,10 +292,9 @@ int main(int argc, char** argv) {
         std::fputs(line.c_str(), stderr);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.Get(R"(/content/cdr/html/real_time_system_conditions\.html)",
-               [&](const httplib::Request& req, httplib::Response& res) {
-                   Answer_Page_Request(req, res, clock, seed, stop);
-               });
+    server.Get(Route_Pattern(Page_Path), [&](const httplib::Request& req, httplib::Response& res) {
+        Answer_Page_Request(req, res, clock, seed, stop);
+    });
 
     int port = options->Port;
     if (port == 0) {

@@ -58,7 +58,7 @@ protected:
     Result Run(std::vector<std::string> args) {
         const auto out_path = files / "stdout";
         const auto err_path = files / "stderr";
-        args.insert(args.begin(), REPLAY_TOOL);
+        args.insert(args.begin(), TAZEL_REPLAY_PROGRAM);
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

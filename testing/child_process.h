@@ -9,14 +9,17 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace tazel::faults {
+namespace tazel::testing {
 
 class Child {
 public:
     struct Options {
-        std::filesystem::path work_dir = {}; // empty: the test's own
-        bool pipe_stdout = false;
+        std::filesystem::path work_dir = {};    // empty: the test's own
+        bool pipe_stdout = false;               // otherwise discarded
         std::filesystem::path stderr_file = {}; // empty: discarded
+        // "NAME=VALUE" entries that take the place of the test's own variables of those names.
+        // No test wants a window on the screen of whoever runs it.
+        std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen"};
     };
 
     Child(const std::vector<std::string>& argv, const Options& options);
@@ -32,6 +35,8 @@ public:
     // is still running at the deadline.
     std::optional<int> Wait_Until(std::chrono::steady_clock::time_point deadline);
 
+    void Signal(int signal_number);
+
     // SIGKILL, then reaps it; returns its status as Wait_Until does.
     int Kill();
 
@@ -42,4 +47,4 @@ private:
     std::string pending_;
 };
 
-} // namespace tazel::faults
+} // namespace tazel::testing

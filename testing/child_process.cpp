@@ -7,18 +7,34 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
-namespace tazel::faults {
+namespace tazel::testing {
 
 namespace {
 
 int Exit_Status(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The test's environment with each of `adjustments` in place of the variable of its name.
+std::vector<std::string> Child_Environment(const std::vector<std::string>& adjustments) {
+    auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> entries = adjustments;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry = *e;
+        bool replaced = false;
+        for (const auto& adjustment : adjustments)
+            replaced = replaced || name_of(adjustment) == name_of(entry);
+        if (!replaced)
+            entries.emplace_back(entry);
+    }
+    return entries;
 }
 
 } // namespace
@@ -28,6 +44,11 @@ Child::Child(const std::vector<std::string>& argv, const Options& options) {
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> entries = Child_Environment(options.environment);
+    std::vector<char*> env;
+    for (auto& entry : entries)
+        env.push_back(entry.data());
+    env.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -45,7 +66,7 @@ Child::Child(const std::vector<std::string>& argv, const Options& options) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!options.work_dir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.work_dir.c_str());
-    const int error = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    const int error = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (out[1] >= 0)
         ::close(out[1]);
@@ -99,6 +120,11 @@ std::optional<int> Child::Wait_Until(std::chrono::steady_clock::time_point deadl
     return status_;
 }
 
+void Child::Signal(int signal_number) {
+    if (pid_ > 0)
+        ::kill(pid_, signal_number);
+}
+
 int Child::Kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
@@ -110,4 +136,4 @@ int Child::Kill() {
     return status_;
 }
 
-} // namespace tazel::faults
+} // namespace tazel::testing
