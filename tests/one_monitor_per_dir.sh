@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Two real monitors on one working directory: the second must say so and leave every file
+# alone, while the first goes on recording into the running log under its name; a first one
+# killed outright must leave the directory free at once. And a monitor that must stop says why
+# on its standard error before its dialog, where nobody may ever close it.
+#
+#   one_monitor_per_dir.sh BIN_DIR
+set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/programs.sh"
+bin=$(cd "$1" && pwd)
+speed=60
+
+work=$(mktemp -d)
+b_group=""
+cleanup() {
+    [ -z "$b_group" ] || kill -- "-$b_group" 2>/dev/null || true
+    stop_monitor
+    stop_page_server
+    if [ "${KEEP_WORK:-}" = "" ]; then rm -rf "$work"; else echo "kept $work"; fi
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$work"/*.out; do
+        echo "--- $f ---" >&2
+        tail -5 "$f" >&2 || true
+    done
+    exit 1
+}
+run=$work/run
+mkdir -p "$run"
+# Qt asks for a private runtime folder and warns at every start when there is none.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+records() { all_log_lines "$run" 2>/dev/null | record_lines | wc -l; }
+restarts() { all_log_lines "$run" 2>/dev/null | grep -c '^RESTART$' || true; }
+# Waits up to $2 real seconds for the command in $1 to succeed.
+wait_for() {
+    local _
+    for _ in $(seq $(($2 * 10))); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_page_server "$bin" "$work" --port 0 --speed "$speed" --start "2013-01-04 14:05:00" --seed 7 ||
+    fail "the page server did not start"
+
+# The first monitor, recording.
+start_monitor_sped_up "$bin" "$run" "$work/first.out" "$page_url" "$speed" ||
+    fail "the first monitor did not start"
+a_group=$monitor_group a_pid=$monitor_pid
+wait_for '[ "$(records)" -ge 2 ]' 30 || fail "the first monitor recorded nothing"
+
+# The second, in the same directory: one line naming the directory, and not a byte changed.
+before=$(cd "$run" && ls -A | grep -v '^Tazel_Morvish_\(2\|URL\)\.txt$' | sort | xargs -d '\n' md5sum)
+start_monitor_sped_up "$bin" "$run" "$work/second.out" "$page_url" "$speed" ||
+    fail "the second monitor did not start at all"
+b_group=$monitor_group
+monitor_group=$a_group monitor_pid=$a_pid
+wait_for 'grep -q "Tazel_Morvish_1 does not start: another monitor is already running in '"'$run'"'" "$work/second.out"' 10 ||
+    fail "the second monitor did not say that another runs in $run"
+[ "$(grep -c "does not start" "$work/second.out")" -eq 1 ] || fail "the second monitor said it twice"
+# It waits on its dialog now; the first may have written since, so only what it would have
+# changed is compared: the logs as far as they went, and the merge file.
+[ "$(restarts)" -eq 1 ] || fail "the second monitor merged the running log"
+after=$(cd "$run" && ls -A | grep -v '^Tazel_Morvish_\(2\|URL\)\.txt$' | sort | xargs -d '\n' md5sum)
+[ "$(grep -v "$running_log" <<<"$before")" = "$(grep -v "$running_log" <<<"$after")" ] ||
+    fail "the second monitor changed a file: $(diff <(echo "$before") <(echo "$after"))"
+kill -- "-$b_group" 2>/dev/null || true
+b_group=""
+
+# The first goes on recording into the running log it holds, under its name.
+had=$(records)
+wait_for '[ "$(records)" -ge $((had + 3)) ]' 30 ||
+    fail "the first monitor's records stopped reaching the running log ($had, then $(records))"
+
+# Killed outright, it leaves the directory free at once: a new monitor starts and merges.
+kept=$(all_log_lines "$run" | record_lines)
+kill -KILL "$a_pid"
+wait_for '! running "$a_pid"' 5 || fail "the first monitor outlived SIGKILL"
+stop_monitor
+start_monitor_sped_up "$bin" "$run" "$work/third.out" "$page_url" "$speed" ||
+    fail "a monitor started after the kill did not start"
+wait_for '[ "$(restarts)" -eq 2 ]' 10 ||
+    fail "the monitor started after the kill did not take over: $(cat "$work/third.out")"
+grep -q "does not start" "$work/third.out" && fail "the lock outlived the monitor killed"
+wait_for '[ "$(records)" -gt "$(wc -l <<<"$kept")" ]' 30 || fail "no record after the restart"
+stop_monitor
+sleep 1 # a fetcher under way finishes
+now=$(all_log_lines "$run" | record_lines)
+lost=$(comm -23 <(sort <<<"$kept") <(sort <<<"$now") | wc -l)
+[ "$lost" -eq 0 ] || fail "$lost records of the first monitor were lost"
+# Within one run each minute once; a restart may take its predecessor's last page again.
+dupes=$(minutes_recorded_twice <<<"$kept")
+[ "$dupes" -eq 0 ] || fail "$dupes minutes recorded twice by the first monitor"
+
+# A stop: the URL file cannot be written where a folder stands in its place.
+stopping=$work/stopping
+mkdir -p "$stopping/Tazel_Morvish_URL.txt"
+start_monitor_sped_up "$bin" "$stopping" "$work/stopping.out" "$page_url" "$speed" ||
+    fail "the monitor for the stop did not start"
+wait_for 'grep -q "tick 1: stopped: file error: cannot .* '"'Tazel_Morvish_URL.txt'"' (the URL file): " "$work/stopping.out"' 10 ||
+    fail "a stop left no line on the standard error"
+stop_monitor
+
+echo "ok: $(wc -l <<<"$now") records, none lost, none twice; the second monitor refused"
