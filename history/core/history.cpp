@@ -15,6 +15,9 @@ namespace {
 constexpr std::int64_t Bytes_Worth_A_Thread = 4 << 20;
 
 void Note_Day(std::vector<Day_Key>& days, Day_Key day) {
+    // Nearly every record is of the day noted last.
+    if (!days.empty() && days.back() == day)
+        return;
     const auto at = std::lower_bound(days.begin(), days.end(), day);
     if (at == days.end() || *at != day)
         days.insert(at, day);
