@@ -85,23 +85,20 @@ void BM_Year_Load(benchmark::State& state) {
 BENCHMARK(BM_Year_Load)->Unit(benchmark::kMillisecond);
 
 // pandas reading the same files into one frame, timed inside Python so that starting the
-// interpreter and importing pandas are left out: the best of three reads.
+// interpreter and importing pandas are left out.
 void BM_Peer_Pandas_Year(benchmark::State& state) {
     const Year& year = The_Year();
     const std::string script =
         "import glob, sys, time\n"
         "import pandas as pd\n"
         "files = sorted(glob.glob(sys.argv[1] + '/TAZEL_MORVISH_LOG*'))\n"
-        "best = None\n"
-        "for _ in range(3):\n"
-        "    start = time.perf_counter()\n"
-        "    frame = pd.concat([pd.read_csv(f, header=None, names=range(20)) for f in files])\n"
-        "    spent = time.perf_counter() - start\n"
-        "    best = spent if best is None else min(best, spent)\n"
-        "print(best, len(frame))\n";
+        "start = time.perf_counter()\n"
+        "frame = pd.concat([pd.read_csv(f, header=None, names=range(20)) for f in files])\n"
+        "print(time.perf_counter() - start, len(frame))\n";
     for (auto _ : state) {
         const std::string command =
-            "python3 -c \"$TAZEL_SCRIPT\" '" + year.Dir.Path().string() + "' 2>/dev/null";
+            // Debian's pandas is there for Debian's interpreter, whichever else PATH finds first.
+            "/usr/bin/python3 -c \"$TAZEL_SCRIPT\" '" + year.Dir.Path().string() + "' 2>/dev/null";
         ::setenv("TAZEL_SCRIPT", script.c_str(), 1);
         FILE* python = ::popen(command.c_str(), "r");
         double seconds = 0;
@@ -109,7 +106,8 @@ void BM_Peer_Pandas_Year(benchmark::State& state) {
         const bool read = python && std::fscanf(python, "%lf %ld", &seconds, &rows) == 2;
         const int status = python ? ::pclose(python) : -1;
         if (!read || status != 0) {
-            state.SkipWithError("python3 with pandas is not installed (scripts/bench installs it)");
+            state.SkipWithError(
+                "/usr/bin/python3 with pandas is not installed (scripts/bench installs it)");
             break;
         }
         state.SetIterationTime(seconds);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <tuple>
 
 namespace tazel {
 
@@ -157,7 +158,11 @@ void Day_Charts::Show_Day(const History& history, Day_Key day) {
         band->setName("band 59.95-60.05");
         band->setBrush(Band_Colour);
         Attach(chart, band, x, y);
-        bool low_named = false, high_named = false;
+        // All the events of a side in one area: a comb along the time axis, up over each
+        // event's minutes and down between them. A series each would cost the day's painting
+        // more than its readings do.
+        auto* low_events = new QLineSeries;
+        auto* high_events = new QLineSeries;
         for (const auto& event : history.Events_On(day)) {
             auto seconds = [](const Record_Time& t) { return t.Hour * 3600 + t.Minute * 60; };
             const qint64 from = event.First_Day() < day
@@ -166,15 +171,26 @@ void Day_Charts::Show_Day(const History& history, Day_Key day) {
             const qint64 to = event.Last_Day() > day
                                   ? day_start_msecs_ + Msecs_Per_Day
                                   : day_start_msecs_ + (seconds(event.Last) + 60) * 1000;
-            auto* area = Span(from, to, range.first, range.second);
-            const bool is_low = event.Side == Band_Side::Low;
-            area->setBrush(is_low ? Low_Colour : High_Colour);
-            area->setName(is_low ? "low excursion" : "high excursion");
+            QLineSeries* comb = event.Side == Band_Side::Low ? low_events : high_events;
+            comb->append(static_cast<qreal>(from), range.first);
+            comb->append(static_cast<qreal>(from), range.second);
+            comb->append(static_cast<qreal>(to), range.second);
+            comb->append(static_cast<qreal>(to), range.first);
+        }
+        for (auto [comb, name, colour] : {std::tuple{low_events, "low excursion", Low_Colour},
+                                          std::tuple{high_events, "high excursion", High_Colour}}) {
+            if (comb->count() == 0) {
+                delete comb;
+                continue;
+            }
+            auto* floor_line = new QLineSeries;
+            floor_line->append(static_cast<qreal>(day_start_msecs_), range.first);
+            floor_line->append(static_cast<qreal>(day_start_msecs_ + Msecs_Per_Day), range.first);
+            auto* area = new QAreaSeries(comb, floor_line);
+            area->setPen(Qt::NoPen);
+            area->setBrush(colour);
+            area->setName(name);
             Attach(chart, area, x, y);
-            bool& named = is_low ? low_named : high_named;
-            if (named)
-                Hide_From_Legend(chart, area);
-            named = true;
         }
     }
     Add_Quantity(Chart(Day_Chart::Frequency), Chart_Quantity::Frequency, "frequency",
