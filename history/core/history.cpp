@@ -96,6 +96,7 @@ Refresh_Result History::Refresh() {
 
     if (events_stale_)
         Recompute_Events();
+    Copy_Open_Event();
     return result;
 }
 
@@ -154,12 +155,16 @@ void History::Feed_Tracker(const Record_Time& time, std::int64_t minute, float f
                            std::string_view frequency_text) {
     last_fed_minute_ = minute;
     const auto step = tracker_.Add(time, minute, frequency, frequency_text);
-    // events_ ends with a copy of the open event, kept as far as it goes.
+    // events_ ends with the open event's place; its copy is brought up to date at the end of
+    // the refresh, not at every minute it grows.
     if (step.Ended)
         events_.back() = tracker_.Ended();
     if (step.Started)
-        events_.push_back(*tracker_.Open());
-    else if (tracker_.Open())
+        events_.emplace_back();
+}
+
+void History::Copy_Open_Event() {
+    if (tracker_.Open())
         events_.back() = *tracker_.Open();
 }
 

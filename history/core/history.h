@@ -69,6 +69,7 @@ private:
     void Feed_Tracker(const Record_Time& time, std::int64_t minute, float frequency,
                       std::string_view frequency_text);
     void Recompute_Events();
+    void Copy_Open_Event();
     void Keep_Skipped(Skipped_Line line);
     struct Part;
     void Join_Part(Part& part, Refresh_Result& result);
