@@ -212,7 +212,7 @@ void Day_Charts::Show_Day(const History& history, Day_Key day) {
     Add_Quantity(Chart(Day_Chart::Time_Error), Chart_Quantity::Time_Error, "time error",
                  QColor(120, 60, 160), false);
     add_axis(Day_Chart::Demand, {Chart_Quantity::Demand, Chart_Quantity::Capacity}, Qt::AlignLeft,
-             "MW");
+             "%.0f");
     Add_Quantity(Chart(Day_Chart::Demand), Chart_Quantity::Demand, "demand", QColor(200, 80, 0),
                  false);
     Add_Quantity(Chart(Day_Chart::Demand), Chart_Quantity::Capacity, "capacity", QColor(90, 90, 90),

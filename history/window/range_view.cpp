@@ -148,7 +148,7 @@ void Range_View::Refresh() {
     int most = 1;
     for (const auto& row : rows) {
         set->append(row.Minutes_Outside);
-        days << Bytes(Day_Text(row.Day));
+        days << Bytes(Day_Text(row.Day).substr(5)); // the span's dates say the year
         most = std::max(most, row.Minutes_Outside);
     }
     auto* series = new QBarSeries;
@@ -158,10 +158,12 @@ void Range_View::Refresh() {
     x->append(days);
     // A month's days can be read under their bars; a year's cannot.
     x->setLabelsVisible(rows.size() <= 62);
-    x->setLabelsAngle(-90);
+    if (rows.size() > 16)
+        x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     auto* y = new QValueAxis;
     y->setRange(0, most);
+    y->applyNiceNumbers();
     y->setLabelFormat("%d");
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
