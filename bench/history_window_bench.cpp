@@ -23,6 +23,15 @@ struct Window_On_A_Year {
 
 Window_On_A_Year& The_Window() {
     static auto* window = [] {
+        // The charts show the records' own clocks, offscreen: no zone, no display.
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "history_window_bench";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
         auto* w = new Window_On_A_Year;
         tazel::bench::Write_Year_Logs(w->Dir.Path());
         w->Window = std::make_unique<tazel::History_Window>(w->Dir.Path(), std::nullopt,
@@ -59,16 +68,4 @@ BENCHMARK(BM_Choose_Day_To_Painted_Charts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
