@@ -15,7 +15,7 @@ struct Extreme_Places {
 };
 
 template <typename Value_Of>
-void Follow(Extreme_Places& places, const std::vector<Stored_Record>& records, size_t i,
+void Follow(Extreme_Places& places, std::span<const Stored_Record> records, size_t i,
             Value_Of value_of) {
     const float value = value_of(records[i]);
     if (value > value_of(records[places.Max]))

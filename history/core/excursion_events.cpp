@@ -23,12 +23,15 @@ Excursion_Tracker::Step Excursion_Tracker::Add(const Record_Time& time, std::int
     last_minute_ = minute;
 
     const bool outside = Outside_Band(frequency);
+    if (!outside && !open_)
+        return step;
     // Below the band's middle is the low side: the test above puts every frequency outside on
     // one side of 60 Hz or the other.
     const Band_Side side = frequency < 60.0f ? Band_Side::Low : Band_Side::High;
     if (open_ && (!outside || !follows || side != open_->Side)) {
-        step.Ended = std::move(open_);
+        ended_ = std::move(*open_);
         open_.reset();
+        step.Ended = true;
     }
     if (!outside)
         return step;
@@ -44,7 +47,7 @@ Excursion_Tracker::Step Excursion_Tracker::Add(const Record_Time& time, std::int
         event.Extreme_Text.assign(frequency_text);
         event.Extreme = frequency;
         event.Extreme_At = time;
-        step.Started = event;
+        step.Started = true;
         return step;
     }
     auto& event = *open_;

@@ -39,16 +39,16 @@ struct Excursion_Event {
     Day_Key Last_Day() const { return Day_Of(Last); }
 };
 
-// Follows the records one at a time, in time order, and says at each when an event ended and
-// when one started: a record can end the open event (a gap before it, back in the band, or the
-// other side) and start another in the same step, and the ended one is always reported first.
-// An event's end is known only when the next record comes (or Finish is called): until then it
-// is open, and Open() shows it as far as it goes.
+// Follows the records one at a time, in time order, and says at each whether an event ended
+// and whether one started: a record can end the open event (a gap before it, back in the band,
+// or the other side) and start another in the same step; the ended one comes first. An event's
+// end is known only when the next record comes (or Finish is called): until then it is open,
+// and Open() shows it as far as it goes.
 class Excursion_Tracker {
 public:
     struct Step {
-        std::optional<Excursion_Event> Ended;
-        std::optional<Excursion_Event> Started;
+        bool Ended = false;   // Ended() is the event that ended
+        bool Started = false; // Open() is the event that started
     };
 
     Step Add(const Record& record);
@@ -58,12 +58,15 @@ public:
              std::string_view frequency_text);
 
     const std::optional<Excursion_Event>& Open() const { return open_; }
+    // The last event that ended, valid until the next step.
+    const Excursion_Event& Ended() const { return ended_; }
     // Ends the open event, if any, as where the records stop: for a batch that has no next
     // record, or a monitor that stopped.
     std::optional<Excursion_Event> Finish();
 
 private:
     std::optional<Excursion_Event> open_;
+    Excursion_Event ended_;
     std::optional<std::int64_t> last_minute_;
 };
 

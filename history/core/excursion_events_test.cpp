@@ -38,9 +38,8 @@ std::vector<std::string> Events_Of(const std::vector<Minute>& minutes) {
     std::vector<std::string> events;
     std::string line;
     for (const auto& m : minutes) {
-        const auto step = tracker.Add(Make_Record(m, line));
-        if (step.Ended)
-            events.push_back(Describe(*step.Ended));
+        if (tracker.Add(Make_Record(m, line)).Ended)
+            events.push_back(Describe(tracker.Ended()));
     }
     if (auto open = tracker.Finish())
         events.push_back(Describe(*open));

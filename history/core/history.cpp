@@ -3,8 +3,49 @@
 #include "excursions.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <thread>
 
 namespace tazel {
+
+namespace {
+
+// Below this the second thread costs more than it saves.
+constexpr std::int64_t Bytes_Worth_A_Thread = 4 << 20;
+
+void Note_Day(std::vector<Day_Key>& days, Day_Key day) {
+    // Nearly every record is of the day noted last.
+    if (!days.empty() && days.back() == day)
+        return;
+    const auto at = std::lower_bound(days.begin(), days.end(), day);
+    if (at == days.end() || *at != day)
+        days.insert(at, day);
+}
+
+} // namespace
+
+// The later half of a first reading, read on a second thread into a store of its own.
+struct History::Part : Log_Sink {
+    Record_Store Store;
+    std::vector<Skipped_Line> Skipped;
+    std::int64_t Lines_Skipped = 0;
+    std::int64_t Duplicates = 0;
+    std::int64_t Bytes_Read = 0;
+
+    void Take_Record(const Record& record, const Line_Place& place) override {
+        const auto added = Store.Add(record);
+        if (added == Record_Store::Added::Duplicate)
+            ++Duplicates;
+        else if (added == Record_Store::Added::Not_Placed)
+            Skip_Line({}, "too long to keep", place);
+    }
+    void Skip_Line(std::string_view, std::string_view why, const Line_Place& place) override {
+        ++Lines_Skipped;
+        if (Skipped.size() < Skipped_Lines_Kept)
+            Skipped.push_back({std::string(place.File), place.Line, std::string(why)});
+    }
+};
 
 Refresh_Result History::Refresh() {
     Refresh_Result result;
@@ -13,10 +54,71 @@ Refresh_Result History::Refresh() {
         Refresh_Result*& pointer;
         ~Clear_On_Exit() { pointer = nullptr; }
     } clear{result_};
-    result.Bytes_Read = logs_.Refresh(*this);
+
+    const auto logs = logs_.Pending();
+    // A first reading of months of dated logs: the later half of them goes to a second thread
+    // and joins the rest afterwards. The running log, read last, is always read here.
+    const size_t dated = logs.size() - (!logs.empty() && logs.back().Running_Log ? 1 : 0);
+    std::int64_t dated_bytes = 0;
+    for (size_t i = 0; i < dated; ++i)
+        dated_bytes += logs[i].Size;
+    size_t split = dated;
+    if (dated >= 2 && dated_bytes >= Bytes_Worth_A_Thread) {
+        std::int64_t first_half = 0;
+        for (split = 0; split + 1 < dated && first_half < dated_bytes / 2; ++split)
+            first_half += logs[split].Size;
+    }
+    std::optional<Part> part;
+    std::exception_ptr part_failure;
+    {
+        std::jthread second;
+        if (split < dated) {
+            part.emplace();
+            second = std::jthread([&] {
+                try {
+                    std::string buffer;
+                    for (size_t i = split; i < dated; ++i)
+                        part->Bytes_Read += logs_.Read(logs[i], *part, buffer);
+                } catch (...) {
+                    part_failure = std::current_exception();
+                }
+            });
+        }
+        for (size_t i = 0; i < split; ++i)
+            result.Bytes_Read += logs_.Read(logs[i], *this, buffer_);
+    }
+    if (part_failure)
+        std::rethrow_exception(part_failure);
+    if (part)
+        Join_Part(*part, result);
+    for (size_t i = dated; i < logs.size(); ++i)
+        result.Bytes_Read += logs_.Read(logs[i], *this, buffer_);
+
     if (events_stale_)
         Recompute_Events();
+    Copy_Open_Event();
     return result;
+}
+
+void History::Join_Part(Part& part, Refresh_Result& result) {
+    for (const auto& [day, records] : part.Store.Days())
+        Note_Day(result.Days_Changed, day);
+    const std::int64_t held = part.Store.Record_Count();
+    const std::int64_t twice = store_.Merge_From(std::move(part.Store));
+    result.Records_Added += held - twice;
+    result.Duplicates += part.Duplicates + twice;
+    result.Bytes_Read += part.Bytes_Read;
+    result.Lines_Skipped += part.Lines_Skipped;
+    lines_skipped_ += part.Lines_Skipped;
+    for (auto& line : part.Skipped)
+        Keep_Skipped(std::move(line));
+    if (held > 0)
+        events_stale_ = true;
+}
+
+void History::Keep_Skipped(Skipped_Line line) {
+    if (skipped_.size() < Skipped_Lines_Kept)
+        skipped_.push_back(std::move(line));
 }
 
 void History::Take_Record(const Record& record, const Line_Place& place) {
@@ -32,11 +134,7 @@ void History::Take_Record(const Record& record, const Line_Place& place) {
         return;
     }
     ++result_->Records_Added;
-    const Day_Key day = Day_Of(record.Time);
-    auto& changed = result_->Days_Changed;
-    const auto at = std::lower_bound(changed.begin(), changed.end(), day);
-    if (at == changed.end() || *at != day)
-        changed.insert(at, day);
+    Note_Day(result_->Days_Changed, Day_Of(record.Time));
     if (events_stale_ || added == Record_Store::Added::Out_Of_Order ||
         (last_fed_minute_ && record.Minute <= *last_fed_minute_)) {
         events_stale_ = true;
@@ -50,26 +148,31 @@ void History::Skip_Line(std::string_view, std::string_view why, const Line_Place
     ++lines_skipped_;
     if (result_)
         ++result_->Lines_Skipped;
-    if (skipped_.size() < Skipped_Lines_Kept)
-        skipped_.push_back({std::string(place.File), place.Line, std::string(why)});
+    Keep_Skipped({std::string(place.File), place.Line, std::string(why)});
 }
 
 void History::Feed_Tracker(const Record_Time& time, std::int64_t minute, float frequency,
                            std::string_view frequency_text) {
     last_fed_minute_ = minute;
     const auto step = tracker_.Add(time, minute, frequency, frequency_text);
-    // events_ ends with a copy of the open event, kept as far as it goes.
+    // events_ ends with the open event's place; its copy is brought up to date at the end of
+    // the refresh, not at every minute it grows.
     if (step.Ended)
-        events_.back() = *step.Ended;
+        events_.back() = tracker_.Ended();
     if (step.Started)
-        events_.push_back(*step.Started);
-    else if (tracker_.Open())
+        events_.emplace_back();
+}
+
+void History::Copy_Open_Event() {
+    if (tracker_.Open())
         events_.back() = *tracker_.Open();
 }
 
 void History::Recompute_Events() {
     tracker_ = Excursion_Tracker{};
     events_.clear();
+    // About one minute in twenty is outside the band on a usual day, most of them alone.
+    events_.reserve(static_cast<size_t>(store_.Record_Count() / 16));
     last_fed_minute_.reset();
     events_stale_ = false;
     for (const auto& [key, day] : store_.Days()) {

@@ -69,6 +69,10 @@ private:
     void Feed_Tracker(const Record_Time& time, std::int64_t minute, float frequency,
                       std::string_view frequency_text);
     void Recompute_Events();
+    void Copy_Open_Event();
+    void Keep_Skipped(Skipped_Line line);
+    struct Part;
+    void Join_Part(Part& part, Refresh_Result& result);
 
     Log_Directory logs_;
     Record_Store store_;
@@ -82,6 +86,7 @@ private:
     std::int64_t lines_skipped_ = 0;
     std::vector<Skipped_Line> skipped_;
     Refresh_Result* result_ = nullptr; // of the refresh under way
+    std::string buffer_;
 };
 
 } // namespace tazel

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -33,29 +34,30 @@ private:
     int fd_;
 };
 
-// Reads from `offset` to the end as it is now; false on an error.
-bool Read_To_End(int fd, std::int64_t offset, std::int64_t size_hint, std::string& bytes) {
-    bytes.clear();
-    size_t want = size_hint > offset ? static_cast<size_t>(size_hint - offset) : 0;
+// Reads from `offset` to the end as it is now into `bytes` and returns how many were read;
+// nothing on an error. The buffer keeps its size from file to file.
+std::optional<size_t> Read_To_End(int fd, std::int64_t offset, std::int64_t size_hint,
+                                  std::string& bytes) {
+    const size_t expected = size_hint > offset ? static_cast<size_t>(size_hint - offset) : 0;
     // One byte more than the size seen, so that a file still growing is read on to its end.
-    bytes.resize(want + 1);
+    if (bytes.size() < expected + 1)
+        bytes.resize(expected + 1);
     size_t have = 0;
     for (;;) {
         if (have == bytes.size())
-            bytes.resize(bytes.size() * 2 + 65536);
+            bytes.resize(bytes.size() * 2);
         const ssize_t n = ::pread(fd, bytes.data() + have, bytes.size() - have,
                                   static_cast<off_t>(offset) + static_cast<off_t>(have));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return std::nullopt;
         }
         if (n == 0)
             break;
         have += static_cast<size_t>(n);
     }
-    bytes.resize(have);
-    return true;
+    return have;
 }
 
 bool Head_Unchanged(int fd, const std::string& head) {
@@ -97,36 +99,55 @@ bool Is_Log_Name(const std::string& name) {
 } // namespace
 
 std::int64_t Log_Directory::Refresh(Log_Sink& sink) {
-    std::vector<std::string> dated;
-    bool running = false;
+    std::int64_t bytes = 0;
+    for (const auto& log : Pending())
+        bytes += Read(log, sink, buffer_);
+    return bytes;
+}
+
+std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
+    std::vector<Pending_Log> dated;
+    std::optional<Pending_Log> running;
+    std::vector<std::string> listed;
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
         std::string name = entry.path().filename().string();
         if (!Is_Log_Name(name))
             continue;
-        if (name == Running_Log_Name)
-            running = true;
-        else
-            dated.push_back(std::move(name));
+        listed.push_back(name);
+        // Looked at without opening: most logs have not changed since the last call.
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const auto known = files_.find(name);
+        if (known != files_.end() && known->second.Device == st.st_dev &&
+            known->second.Inode == st.st_ino && known->second.Offset == st.st_size)
+            continue;
+        Pending_Log log{std::move(name), false, static_cast<std::int64_t>(st.st_size)};
+        if (log.Name == Running_Log_Name) {
+            log.Running_Log = true;
+            running = std::move(log);
+        } else {
+            dated.push_back(std::move(log));
+        }
     }
-    std::sort(dated.begin(), dated.end());
-
-    // A log no longer there is forgotten: one of the same name later is another file.
-    std::erase_if(files_, [&](const auto& file) {
-        return file.first == Running_Log_Name
-                   ? !running
-                   : !std::binary_search(dated.begin(), dated.end(), file.first);
-    });
-
-    std::int64_t bytes = 0;
-    for (const auto& name : dated)
-        bytes += Read_New_Lines(name, false, sink);
+    std::sort(dated.begin(), dated.end(),
+              [](const Pending_Log& a, const Pending_Log& b) { return a.Name < b.Name; });
     if (running)
-        bytes += Read_New_Lines(std::string(Running_Log_Name), true, sink);
-    return bytes;
+        dated.push_back(std::move(*running));
+    // A log no longer there is forgotten: one of the same name later is another file. The
+    // ones to read get their place now, so that reading them side by side changes no map.
+    std::sort(listed.begin(), listed.end());
+    std::erase_if(files_, [&](const auto& file) {
+        return !std::binary_search(listed.begin(), listed.end(), file.first);
+    });
+    for (const auto& log : dated)
+        files_.try_emplace(log.Name);
+    return dated;
 }
 
-std::int64_t Log_Directory::Read_New_Lines(const std::string& name, bool running_log,
-                                           Log_Sink& sink) {
+std::int64_t Log_Directory::Read(const Pending_Log& log, Log_Sink& sink, std::string& buffer) {
+    const std::string& name = log.Name;
+    const bool running_log = log.Running_Log;
     const std::filesystem::path path = dir_ / name;
     Read_Only_File file(path);
     if (!file.Is_Open())
@@ -135,7 +156,7 @@ std::int64_t Log_Directory::Read_New_Lines(const std::string& name, bool running
     if (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
 
-    auto& state = files_[name];
+    auto& state = files_.at(name);
     const bool same_file = state.Device == st.st_dev && state.Inode == st.st_ino;
     if (same_file && st.st_size == state.Offset)
         return 0;
@@ -144,14 +165,16 @@ std::int64_t Log_Directory::Read_New_Lines(const std::string& name, bool running
         state.Device = st.st_dev;
         state.Inode = st.st_ino;
     }
-    if (!Read_To_End(file.Fd(), state.Offset, st.st_size, buffer_))
+    const auto size = Read_To_End(file.Fd(), state.Offset, st.st_size, buffer);
+    if (!size)
         return 0;
+    const std::string_view bytes(buffer.data(), *size);
     if (state.Offset == 0)
-        state.Head = buffer_.substr(0, std::min(buffer_.size(), Head_Size));
+        state.Head = bytes.substr(0, std::min(bytes.size(), Head_Size));
 
     Record record;
     Line_Place place{name, state.Lines, running_log};
-    const size_t taken = Take_Whole_Lines(buffer_, [&](std::string_view line) {
+    const size_t taken = Take_Whole_Lines(bytes, [&](std::string_view line) {
         ++place.Line;
         std::string_view why;
         const Line_Kind kind = Read_Log_Line(line, record, &why);
@@ -162,7 +185,7 @@ std::int64_t Log_Directory::Read_New_Lines(const std::string& name, bool running
     });
     state.Offset += static_cast<std::int64_t>(taken);
     state.Lines = place.Line;
-    return static_cast<std::int64_t>(buffer_.size());
+    return static_cast<std::int64_t>(bytes.size());
 }
 
 } // namespace tazel

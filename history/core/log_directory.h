@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace tazel {
 
@@ -47,6 +48,17 @@ public:
     // call.
     std::int64_t Refresh(Log_Sink& sink);
 
+    // The same in two steps, for reading several logs side by side: the logs that changed, in
+    // the order of reading, and the reading of one of them. Read may run on several threads at
+    // once for different logs of one Pending list, each with a buffer of its own.
+    struct Pending_Log {
+        std::string Name;
+        bool Running_Log = false;
+        std::int64_t Size = 0; // as listed
+    };
+    std::vector<Pending_Log> Pending();
+    std::int64_t Read(const Pending_Log& log, Log_Sink& sink, std::string& buffer);
+
 private:
     struct File_State {
         dev_t Device = 0;
@@ -57,8 +69,6 @@ private:
         // its inode but not its first line.
         std::string Head;
     };
-
-    std::int64_t Read_New_Lines(const std::string& name, bool running_log, Log_Sink& sink);
 
     std::filesystem::path dir_;
     std::map<std::string, File_State> files_;

@@ -1,5 +1,7 @@
 #include "record_line.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -8,58 +10,206 @@ namespace tazel {
 
 namespace {
 
+static_assert(std::endian::native == std::endian::little,
+              "numbers are read eight bytes at a time, the first byte lowest");
+
 // Eighteen digits always fit 64 bits; a longer number is not one the monitor writes.
-constexpr size_t Longest_Integer = 18;
+constexpr int Longest_Integer = 18;
 
 bool Is_Digit(char c) {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
-bool Read_Integer(std::string_view text, std::int64_t& value) {
-    size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        i = 1;
-    if (i == text.size() || text.size() - i > Longest_Integer)
-        return false;
-    std::int64_t v = 0;
-    for (; i < text.size(); ++i) {
-        if (!Is_Digit(text[i]))
-            return false;
-        v = v * 10 + (text[i] - '0');
+constexpr std::uint64_t Bytes_Of(unsigned char c) {
+    return 0x0101010101010101ull * c;
+}
+
+std::uint64_t Load8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// 0x80 in each byte of `x` that is zero, nothing in the others.
+std::uint64_t Zero_Bytes(std::uint64_t x) {
+    constexpr std::uint64_t Low7 = Bytes_Of(0x7F);
+    return ~(((x & Low7) + Low7) | x) & Bytes_Of(0x80);
+}
+
+// 0x80 in each byte of `x` that is an ASCII digit. A byte of 0xFA or more may hide the digit
+// after it, which does no harm: such a byte is never in a record.
+std::uint64_t Digit_Bytes(std::uint64_t x) {
+    constexpr std::uint64_t High = Bytes_Of(0xF0);
+    constexpr std::uint64_t Zeros = Bytes_Of('0');
+    return Zero_Bytes(((x & High) ^ Zeros) | (((x + Bytes_Of(6)) & High) ^ Zeros));
+}
+
+// The nearest single to mantissa / 10^decimals, ties to even, as the monitor's own conversion
+// gives: with at most 24 bits of digits and 10 decimals both are exact singles and their
+// quotient is rounded once; anything longer goes to from_chars, which rounds correctly too.
+bool To_Nearest_Single(std::uint64_t mantissa, int decimals, bool negative, const char* first,
+                       const char* last, float& value) {
+    static constexpr float Single_Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    if (mantissa <= (1u << 24) && decimals <= 10) {
+        const float magnitude = static_cast<float>(mantissa) / Single_Powers[decimals];
+        value = negative ? -magnitude : magnitude;
+        return true;
     }
-    value = negative ? -v : v;
-    return true;
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc{} && result.ptr == last;
 }
 
-template <typename Narrow> bool Read_Narrow(std::string_view text, Narrow& value) {
-    std::int64_t v = 0;
-    if (!Read_Integer(text, v) || v < std::numeric_limits<Narrow>::min() ||
-        v > std::numeric_limits<Narrow>::max())
-        return false;
-    value = static_cast<Narrow>(v);
-    return true;
-}
+// One field at a time from the front of the line, byte by byte: for any line at all.
+struct Field_Reader {
+    const char* p;
+    const char* end;
 
-// The form the monitor's patterns write: "-" optional, digits, then "." and digits optional.
-// from_chars alone would also take "inf", "nan" and exponents. It rounds correctly to the
-// nearest single, ties to even, as the monitor's own conversion does.
-bool Read_Decimal(std::string_view text, float& value) {
-    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    const size_t whole_start = i;
-    while (i < text.size() && Is_Digit(text[i]))
-        ++i;
-    if (i == whole_start)
-        return false;
-    if (i < text.size()) {
-        if (text[i] != '.' || i + 1 == text.size())
+    // Past the comma that ends a field; the last field ends the line instead.
+    bool Next(bool last) {
+        if (last)
+            return p == end;
+        if (p == end || *p != ',')
             return false;
-        for (++i; i < text.size(); ++i)
-            if (!Is_Digit(text[i]))
+        ++p;
+        return true;
+    }
+
+    bool Integer(std::int64_t& value, std::string_view& text) {
+        const char* start = p;
+        const bool negative = p != end && *p == '-';
+        p += negative;
+        const char* digits = p;
+        std::uint64_t v = 0;
+        while (p != end && Is_Digit(*p))
+            v = v * 10 + static_cast<unsigned>(*p++ - '0');
+        const auto count = p - digits;
+        if (count == 0 || count > Longest_Integer)
+            return false;
+        value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+        text = {start, static_cast<size_t>(p - start)};
+        return true;
+    }
+
+    template <typename Narrow> bool Narrow_Integer(Narrow& value, std::string_view& text) {
+        std::int64_t v = 0;
+        if (!Integer(v, text) || v < std::numeric_limits<Narrow>::min() ||
+            v > std::numeric_limits<Narrow>::max())
+            return false;
+        value = static_cast<Narrow>(v);
+        return true;
+    }
+
+    // "-" optional, digits, then "." and digits optional: the form of the monitor's patterns
+    // (from_chars alone would also take "inf", "nan" and exponents).
+    bool Decimal(float& value, std::string_view& text) {
+        const char* start = p;
+        const bool negative = p != end && *p == '-';
+        p += negative;
+        const char* whole = p;
+        std::uint64_t mantissa = 0;
+        while (p != end && Is_Digit(*p))
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        auto count = p - whole;
+        if (count == 0)
+            return false;
+        int decimals = 0;
+        if (p != end && *p == '.') {
+            const char* fraction = ++p;
+            while (p != end && Is_Digit(*p))
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+            decimals = static_cast<int>(p - fraction);
+            if (decimals == 0)
                 return false;
+            count += decimals;
+        }
+        text = {start, static_cast<size_t>(p - start)};
+        if (count > Longest_Integer)
+            mantissa = std::numeric_limits<std::uint64_t>::max(); // from_chars decides
+        return To_Nearest_Single(mantissa, decimals, negative, start, p, value);
     }
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc{} && result.ptr == text.data() + text.size();
+
+    void Any_Text(std::string_view& text) {
+        const char* start = p;
+        while (p != end && *p != ',')
+            ++p;
+        text = {start, static_cast<size_t>(p - start)};
+    }
+};
+
+struct Date_Fields {
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+
+// The seven date and clock fields in the widths the monitor writes them,
+// "2013,004,01,04,14,05,30,": every record it writes but one of a year beyond 9999. Checked
+// eight bytes at a time and read by position, they cost a fraction of reading them field by
+// field; any other shape goes the byte-by-byte way.
+bool Read_Usual_Date(Field_Reader& in, Record& record, Date_Fields& date) {
+    static constexpr std::string_view Shape = "9999,999,99,99,99,99,99,";
+    static constexpr auto Expected = [] {
+        struct Masks {
+            std::uint64_t Digits[3] = {};
+            std::uint64_t Commas[3] = {};
+        } masks;
+        for (size_t i = 0; i < Shape.size(); ++i)
+            (Shape[i] == ',' ? masks.Commas : masks.Digits)[i / 8] |= 0x80ull << (8 * (i % 8));
+        return masks;
+    }();
+    const char* line = in.p;
+    if (static_cast<size_t>(in.end - line) < Shape.size())
+        return false;
+    for (int w = 0; w < 3; ++w) {
+        const std::uint64_t x = Load8(line + 8 * w);
+        if (Digit_Bytes(x) != Expected.Digits[w] ||
+            Zero_Bytes(x ^ Bytes_Of(',')) != Expected.Commas[w])
+            return false;
+    }
+    auto two = [&](int at) { return (line[at] - '0') * 10 + (line[at + 1] - '0'); };
+    date.Year = two(0) * 100 + two(2);
+    record.Day_Of_Year = static_cast<std::int16_t>((line[5] - '0') * 100 + two(6));
+    date.Month = two(9);
+    date.Day = two(12);
+    date.Hour = two(15);
+    date.Minute = two(18);
+    date.Second = two(21);
+    static constexpr int Places[7][2] = {{0, 4},  {5, 3},  {9, 2}, {12, 2},
+                                         {15, 2}, {18, 2}, {21, 2}};
+    for (size_t k = 0; k < 7; ++k)
+        record.Field[k] = {line + Places[k][0], static_cast<size_t>(Places[k][1])};
+    in.p += Shape.size();
+    return true;
+}
+
+// Reads the twenty fields; false at the first that is not in its form.
+bool Read_Any_Record(std::string_view line, Record& record, Date_Fields& date) {
+    Field_Reader in{line.data(), line.data() + line.size()};
+    auto at = [&](Record_Field field) -> std::string_view& {
+        return record.Field[static_cast<size_t>(field)];
+    };
+    using F = Record_Field;
+    if (!Read_Usual_Date(in, record, date) &&
+        !(in.Narrow_Integer(date.Year, at(F::Year)) && in.Next(false) &&
+          in.Narrow_Integer(record.Day_Of_Year, at(F::Day_Of_Year)) && in.Next(false) &&
+          in.Narrow_Integer(date.Month, at(F::Month)) && in.Next(false) &&
+          in.Narrow_Integer(date.Day, at(F::Day)) && in.Next(false) &&
+          in.Narrow_Integer(date.Hour, at(F::Hour)) && in.Next(false) &&
+          in.Narrow_Integer(date.Minute, at(F::Minute)) && in.Next(false) &&
+          in.Narrow_Integer(date.Second, at(F::Second)) && in.Next(false)))
+        return false;
+    in.Any_Text(at(F::Zone));
+    return in.Next(false) && in.Decimal(record.Frequency, at(F::Frequency)) && in.Next(false) &&
+           in.Decimal(record.Time_Error, at(F::Time_Error)) && in.Next(false) &&
+           in.Integer(record.Demand, at(F::Demand)) && in.Next(false) &&
+           in.Integer(record.Capacity, at(F::Capacity)) && in.Next(false) &&
+           in.Integer(record.Wind, at(F::Wind)) && in.Next(false) &&
+           in.Decimal(record.Wind_Percent, at(F::Wind_Percent)) && in.Next(false) &&
+           in.Integer(record.DC[0], at(F::DC_E)) && in.Next(false) &&
+           in.Integer(record.DC[1], at(F::DC_L)) && in.Next(false) &&
+           in.Integer(record.DC[2], at(F::DC_N)) && in.Next(false) &&
+           in.Integer(record.DC[3], at(F::DC_R)) && in.Next(false) &&
+           in.Integer(record.DC[4], at(F::DC_S)) && in.Next(false) &&
+           in.Integer(record.DC_Net, at(F::DC_Net)) && in.Next(true);
 }
 
 Line_Kind Not_A_Record(std::string_view* why, std::string_view reason) {
@@ -72,82 +222,77 @@ bool Is_Begin_Line(std::string_view line) {
     constexpr std::string_view Begin = "Begin ";
     if (line.substr(0, Begin.size()) != Begin)
         return false;
-    const std::string_view rest = line.substr(Begin.size());
-    const size_t comma = rest.find(',');
+    Field_Reader in{line.data() + Begin.size(), line.data() + line.size()};
     std::int64_t year = 0, day = 0;
-    return comma != std::string_view::npos && Read_Integer(rest.substr(0, comma), year) &&
-           Read_Integer(rest.substr(comma + 1), day);
+    std::string_view text;
+    return in.Integer(year, text) && in.Next(false) && in.Integer(day, text) && in.Next(true);
+}
+
+// Why a line is not a record, worked out only for the lines that are not.
+std::string_view Reason(std::string_view line) {
+    const auto commas = std::count(line.begin(), line.end(), ',');
+    if (commas < Record_Field_Count - 1)
+        return "fewer than 20 fields";
+    if (commas > Record_Field_Count - 1)
+        return "more than 20 fields";
+    Field_Reader in{line.data(), line.data() + line.size()};
+    for (int k = 0; k < 7; ++k) {
+        int value = 0;
+        std::string_view text;
+        if (!in.Narrow_Integer(value, text) || !in.Next(false))
+            return "a date or time field is not a number";
+    }
+    return "a reading is not a number";
+}
+
+// The date's checks and the record's time, once every field has its form.
+Line_Kind Place_Record(const Date_Fields& date, Record& record, std::string_view* why) {
+    if (!Is_Calendar_Date(date.Year, date.Month, date.Day))
+        return Not_A_Record(why, "not a calendar date");
+    if (date.Hour < 0 || date.Hour > 23 || date.Minute < 0 || date.Minute > 59 || date.Second < 0 ||
+        date.Second > 59)
+        return Not_A_Record(why, "not a time of day");
+
+    auto& cache = record.Cache;
+    const Day_Key day{static_cast<std::int16_t>(date.Year), static_cast<std::uint8_t>(date.Month),
+                      static_cast<std::uint8_t>(date.Day)};
+    if (day != cache.Day) {
+        cache.Day = day;
+        cache.Day_Start = Days_From_Civil(date.Year, date.Month, date.Day) * 1440;
+    }
+    const std::string_view zone = record.Text(Record_Field::Zone);
+    if (zone != cache.Zone) {
+        cache.Zone.assign(zone);
+        cache.Zone_Offset = Zone_Offset_Minutes(zone).value_or(0);
+    }
+    auto& time = record.Time;
+    time.Year = day.Year;
+    time.Month = day.Month;
+    time.Day = day.Day;
+    time.Hour = static_cast<std::uint8_t>(date.Hour);
+    time.Minute = static_cast<std::uint8_t>(date.Minute);
+    time.Second = static_cast<std::uint8_t>(date.Second);
+    if (time.Zone != zone)
+        time.Zone.assign(zone);
+    record.Minute = cache.Day_Start + date.Hour * 60 + date.Minute - cache.Zone_Offset;
+    return Line_Kind::Record;
+}
+
+Line_Kind Read_Other_Line(std::string_view line, std::string_view* why) {
+    if (line == "RESTART")
+        return Line_Kind::Restart;
+    if (Is_Begin_Line(line))
+        return Line_Kind::Begin;
+    return Not_A_Record(why, Reason(line));
 }
 
 } // namespace
 
 Line_Kind Read_Log_Line(std::string_view line, Record& record, std::string_view* why) {
-    // Splits in place: each field's view starts after the last comma.
-    auto& field = record.Field;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    int count = 0;
-    for (;;) {
-        const char* comma =
-            static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
-        const char* field_end = comma ? comma : end;
-        if (count == Record_Field_Count) {
-            count = Record_Field_Count + 1;
-            break;
-        }
-        field[static_cast<size_t>(count++)] = {p, static_cast<size_t>(field_end - p)};
-        if (!comma)
-            break;
-        p = comma + 1;
-    }
-    if (count != Record_Field_Count) {
-        if (line == "RESTART")
-            return Line_Kind::Restart;
-        if (Is_Begin_Line(line))
-            return Line_Kind::Begin;
-        return Not_A_Record(why, count < Record_Field_Count ? "fewer than 20 fields"
-                                                            : "more than 20 fields");
-    }
-
-    auto text = [&](Record_Field f) { return field[static_cast<size_t>(f)]; };
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!Read_Narrow(text(Record_Field::Year), year) ||
-        !Read_Narrow(text(Record_Field::Day_Of_Year), record.Day_Of_Year) ||
-        !Read_Narrow(text(Record_Field::Month), month) ||
-        !Read_Narrow(text(Record_Field::Day), day) ||
-        !Read_Narrow(text(Record_Field::Hour), hour) ||
-        !Read_Narrow(text(Record_Field::Minute), minute) ||
-        !Read_Narrow(text(Record_Field::Second), second))
-        return Not_A_Record(why, "a date or time field is not a number");
-    if (!Is_Calendar_Date(year, month, day))
-        return Not_A_Record(why, "not a calendar date");
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return Not_A_Record(why, "not a time of day");
-
-    if (!Read_Decimal(text(Record_Field::Frequency), record.Frequency) ||
-        !Read_Decimal(text(Record_Field::Time_Error), record.Time_Error) ||
-        !Read_Integer(text(Record_Field::Demand), record.Demand) ||
-        !Read_Integer(text(Record_Field::Capacity), record.Capacity) ||
-        !Read_Integer(text(Record_Field::Wind), record.Wind) ||
-        !Read_Decimal(text(Record_Field::Wind_Percent), record.Wind_Percent) ||
-        !Read_Narrow(text(Record_Field::DC_E), record.DC[0]) ||
-        !Read_Narrow(text(Record_Field::DC_L), record.DC[1]) ||
-        !Read_Narrow(text(Record_Field::DC_N), record.DC[2]) ||
-        !Read_Narrow(text(Record_Field::DC_R), record.DC[3]) ||
-        !Read_Narrow(text(Record_Field::DC_S), record.DC[4]) ||
-        !Read_Narrow(text(Record_Field::DC_Net), record.DC_Net))
-        return Not_A_Record(why, "a reading is not a number");
-
-    auto& time = record.Time;
-    time.Year = static_cast<std::int16_t>(year);
-    time.Month = static_cast<std::uint8_t>(month);
-    time.Day = static_cast<std::uint8_t>(day);
-    time.Hour = static_cast<std::uint8_t>(hour);
-    time.Minute = static_cast<std::uint8_t>(minute);
-    time.Second = static_cast<std::uint8_t>(second);
-    time.Zone.assign(text(Record_Field::Zone));
-    record.Minute = Minute_Key(time);
-    return Line_Kind::Record;
+    Date_Fields date;
+    if (Read_Any_Record(line, record, date))
+        return Place_Record(date, record, why);
+    return Read_Other_Line(line, why);
 }
 
 } // namespace tazel

@@ -49,13 +49,23 @@ struct Record {
     std::int64_t Capacity = 0;
     std::int64_t Wind = 0;
     float Wind_Percent = 0;
-    std::array<std::int32_t, 5> DC = {}; // E, L, N, R, S
-    std::int32_t DC_Net = 0;
+    std::array<std::int64_t, 5> DC = {}; // E, L, N, R, S
+    std::int64_t DC_Net = 0;
 
-    // Each field's text as the line wrote it: views into the line read, valid while it is.
+    // Each field's text as the line wrote it: views into the line read, valid while it is, and
+    // only after a line that was a record.
     std::array<std::string_view, Record_Field_Count> Field;
 
     std::string_view Text(Record_Field f) const { return Field[static_cast<size_t>(f)]; }
+
+    // What the line read before into the same record shares with nearly every next one: its
+    // day, with the day's first minute (local), and its zone text, with the zone's offset.
+    struct Read_Cache {
+        Day_Key Day;
+        std::int64_t Day_Start = 0;
+        std::string Zone;
+        int Zone_Offset = 0;
+    } Cache;
 };
 
 enum class Line_Kind { Record, Restart, Begin, Not_A_Record };

@@ -34,7 +34,7 @@ TEST(Record_Line, ReadsEveryFieldOfAWholeRecord) {
     EXPECT_EQ(r.Capacity, 61234);
     EXPECT_EQ(r.Wind, 9876);
     EXPECT_EQ(r.Wind_Percent, 21.9f);
-    EXPECT_EQ(r.DC, (std::array<std::int32_t, 5>{-12, 0, 35, 0, -5}));
+    EXPECT_EQ(r.DC, (std::array<std::int64_t, 5>{-12, 0, 35, 0, -5}));
     EXPECT_EQ(r.DC_Net, 18);
     EXPECT_EQ(r.Text(Record_Field::Wind), "09876") << "the text as written";
     EXPECT_EQ(r.Text(Record_Field::Day_Of_Year), "004");
@@ -86,7 +86,7 @@ TEST(Record_Line, TellsRecordsFromTheOtherLinesAndSkipsTheRest) {
         {With_Field(10, "45,123"), Line_Kind::Not_A_Record},
         {With_Field(10, "45123.0"), Line_Kind::Not_A_Record},
         {With_Field(14, "- 12"), Line_Kind::Not_A_Record},
-        {With_Field(19, "99999999999"), Line_Kind::Not_A_Record},
+        {With_Field(19, "9999999999999999999"), Line_Kind::Not_A_Record},
         // The monitor never checks the day of year against the date: neither do we.
         {With_Field(1, "099"), Line_Kind::Record},
         {With_Field(7, "Central Daylight Time"), Line_Kind::Record},

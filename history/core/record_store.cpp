@@ -7,6 +7,11 @@ namespace tazel {
 
 namespace {
 
+constexpr size_t Minutes_Per_Day = 1440;
+// Fields 9 to 20 as the monitor writes them run to about 60 bytes; a day a little over is
+// better than one grown to twice its size.
+constexpr size_t Usual_Text_Size = 64;
+
 bool Before(const Stored_Record& a, std::int64_t minute, std::uint16_t zone) {
     return a.Minute < minute || (a.Minute == minute && a.Zone < zone);
 }
@@ -28,6 +33,27 @@ std::uint16_t Record_Store::Zone_Index(std::string_view zone) {
     return last_zone_;
 }
 
+Record_Store::Added Record_Store::Add_To_Day(Day_Records& day, const Stored_Record& stored,
+                                             std::string_view text) {
+    auto& records = day.Records;
+    Added added = Added::In_Order;
+    auto position = records.end();
+    if (!records.empty() && !Before(records.back(), stored.Minute, stored.Zone)) {
+        position = std::lower_bound(records.begin(), records.end(), stored,
+                                    [](const Stored_Record& r, const Stored_Record& s) {
+                                        return Before(r, s.Minute, s.Zone);
+                                    });
+        if (position->Minute == stored.Minute && position->Zone == stored.Zone)
+            return Added::Duplicate;
+        added = Added::Out_Of_Order;
+    }
+    const auto offset = static_cast<std::uint32_t>(day.Text.size());
+    day.Text.append(text);
+    records.insert(position, stored)->Text_Offset = offset;
+    ++count_;
+    return added;
+}
+
 Record_Store::Added Record_Store::Add(const Record& record) {
     const std::string_view first = record.Text(Record_Field::Frequency);
     const std::string_view last = record.Text(Record_Field::DC_Net);
@@ -39,31 +65,20 @@ Record_Store::Added Record_Store::Add(const Record& record) {
 
     const Day_Key key = Day_Of(record.Time);
     if (!last_day_ || last_day_->Day != key) {
-        auto [it, created] = days_.try_emplace(key);
-        if (created)
+        auto [it, created] = days_.try_emplace(key, memory_.front().get());
+        if (created) {
+            // A day holds a record a minute: made to size once, not grown by doubling.
             it->second.Day = key;
+            it->second.Records.reserve(Minutes_Per_Day);
+            it->second.Text.reserve(Minutes_Per_Day * Usual_Text_Size);
+        }
         last_day_ = &it->second;
-    }
-    Day_Records& day = *last_day_;
-    const std::uint16_t zone = Zone_Index(record.Time.Zone);
-
-    auto& records = day.Records;
-    Added added = Added::In_Order;
-    auto position = records.end();
-    if (!records.empty() && !Before(records.back(), record.Minute, zone)) {
-        position = std::lower_bound(
-            records.begin(), records.end(), record,
-            [&](const Stored_Record& r, const Record&) { return Before(r, record.Minute, zone); });
-        if (position->Minute == record.Minute && position->Zone == zone)
-            return Added::Duplicate;
-        added = Added::Out_Of_Order;
     }
 
     Stored_Record stored;
     stored.Minute = record.Minute;
-    stored.Text_Offset = static_cast<std::uint32_t>(day.Text.size());
     stored.Text_Size = static_cast<std::uint16_t>(text_size);
-    stored.Zone = zone;
+    stored.Zone = Zone_Index(record.Time.Zone);
     stored.Hour = record.Time.Hour;
     stored.Clock_Minute = record.Time.Minute;
     stored.Second = record.Time.Second;
@@ -74,10 +89,43 @@ Record_Store::Added Record_Store::Add(const Record& record) {
     stored.Wind = static_cast<float>(record.Wind);
     stored.Wind_Percent = record.Wind_Percent;
     stored.DC_Net = static_cast<float>(record.DC_Net);
-    day.Text.append(first.data(), text_size);
-    records.insert(position, stored);
-    ++count_;
-    return added;
+    return Add_To_Day(*last_day_, stored, {first.data(), text_size});
+}
+
+std::int64_t Record_Store::Merge_From(Record_Store&& later) {
+    std::vector<std::uint16_t> zone_of(later.zones_.size());
+    bool same_zones = true;
+    for (size_t z = 0; z < later.zones_.size(); ++z) {
+        zone_of[z] = Zone_Index(later.zones_[z]);
+        same_zones = same_zones && zone_of[z] == z;
+    }
+    std::int64_t duplicates = 0;
+    while (!later.days_.empty()) {
+        auto node = later.days_.extract(later.days_.begin());
+        Day_Records& day = node.mapped();
+        if (!same_zones)
+            for (auto& r : day.Records)
+                r.Zone = zone_of[r.Zone];
+        auto here = days_.find(node.key());
+        if (here == days_.end()) {
+            // Its records stay where they are, in memory this store now keeps.
+            count_ += static_cast<std::int64_t>(day.Records.size());
+            days_.insert(std::move(node));
+            continue;
+        }
+        for (const auto& r : day.Records)
+            if (Add_To_Day(here->second, r, {day.Text.data() + r.Text_Offset, r.Text_Size}) ==
+                Added::Duplicate)
+                ++duplicates;
+    }
+    for (auto& memory : later.memory_)
+        memory_.push_back(std::move(memory));
+    later.memory_.clear();
+    later.memory_.push_back(std::make_unique<Block_Memory>());
+    later.count_ = 0;
+    later.last_day_ = nullptr;
+    last_day_ = nullptr;
+    return duplicates;
 }
 
 const Day_Records* Record_Store::Find_Day(Day_Key day) const {
@@ -112,9 +160,9 @@ std::string_view Record_Store::Field_Text(const Day_Records& day, const Stored_R
 
 std::int64_t Record_Store::Bytes_Held() const {
     std::int64_t bytes = 0;
-    for (const auto& [key, day] : days_)
-        bytes += static_cast<std::int64_t>(day.Records.capacity() * sizeof(Stored_Record) +
-                                           day.Text.capacity() + sizeof(Day_Records));
+    for (const auto& memory : memory_)
+        bytes += memory->Bytes_Reserved();
+    bytes += static_cast<std::int64_t>(days_.size() * (sizeof(Day_Records) + 4 * sizeof(void*)));
     for (const auto& zone : zones_)
         bytes += static_cast<std::int64_t>(zone.capacity() + sizeof zone);
     return bytes;

@@ -3,11 +3,14 @@
 // readings as written, in one block of text per day.
 #pragma once
 
+#include "block_memory.h"
 #include "record_line.h"
 #include "record_time.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,11 +38,13 @@ struct Stored_Record {
 };
 
 struct Day_Records {
+    explicit Day_Records(std::pmr::memory_resource* memory) : Records(memory), Text(memory) {}
+
     Day_Key Day;
     // In time order, by (Minute, Zone): a minute of another zone text at the same clock time
     // (01:30 CDT and 01:30 CST at the end of daylight time) is another minute.
-    std::vector<Stored_Record> Records;
-    std::string Text;
+    std::pmr::vector<Stored_Record> Records;
+    std::pmr::string Text;
 };
 
 class Record_Store {
@@ -65,9 +70,22 @@ public:
     // The bytes the store holds for its records, for reporting memory.
     std::int64_t Bytes_Held() const;
 
+    // Takes every record of `later`, a store of logs that come after this one's in the order
+    // of reading: a minute both hold stays as this one has it. Returns the minutes `later`
+    // held twice over. For loading parts of a directory side by side.
+    std::int64_t Merge_From(Record_Store&& later);
+
 private:
     std::uint16_t Zone_Index(std::string_view zone);
+    Added Add_To_Day(Day_Records& day, const Stored_Record& stored, std::string_view text);
 
+    // The days' records live in these; the first is this store's own, the others came with
+    // merged stores.
+    std::vector<std::unique_ptr<Block_Memory>> memory_ = [] {
+        std::vector<std::unique_ptr<Block_Memory>> memory;
+        memory.push_back(std::make_unique<Block_Memory>());
+        return memory;
+    }();
     std::map<Day_Key, Day_Records> days_;
     std::vector<std::string> zones_;
     std::unordered_map<std::string, std::uint16_t> zone_index_;

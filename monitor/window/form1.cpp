@@ -1,5 +1,7 @@
 #include "form1.h"
 
+#include "fetcher_start.h"
+#include "history_start.h"
 #include "logo.h"
 #include "report_line.h"
 
@@ -332,6 +334,7 @@ void Form1::Connect_Handlers() {
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     for (auto* option : View_Option)
         connect(option, &QRadioButton::clicked, this, &Form1::View_Option_Click);
+    Add_History_Action(this, Program_Dir(), monitor_.Work_Dir);
 }
 
 void Form1::showEvent(QShowEvent* event) {

@@ -1,0 +1,47 @@
+// Tazel_Morvish_History: what the monitor recorded in a working directory, as charts, events
+// and summaries, or as exports written without a window.
+#include "window/history_exports.h"
+#include "window/history_options.h"
+#include "window/history_window.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <system_error>
+
+int main(int argc, char** argv) {
+    // Every time shown is a record's own clock; the machine's zone has no part in any of them,
+    // and the charts' time axes would shift by it.
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    tazel::History_Options options;
+    try {
+        options = tazel::Parse_History_Arguments({argv + 1, argv + argc});
+    } catch (const tazel::History_Usage_Error& e) {
+        std::cerr << "Tazel_Morvish_History: " << e.what() << "\n\n" << tazel::History_Usage_Text;
+        return tazel::History_Exit_Usage;
+    }
+    if (options.Help) {
+        std::cout << tazel::History_Usage_Text;
+        return 0;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.Dir, ec)) {
+        std::cerr << "Tazel_Morvish_History: '" << options.Dir.string() << "' is not a directory\n";
+        return tazel::History_Exit_No_Directory;
+    }
+    if (options.Exports())
+        return tazel::Write_Exports(options, std::cerr);
+
+    QApplication app(argc, argv);
+    try {
+        tazel::History_Window window(options.Dir, options.Day, options.From, options.To);
+        window.show();
+        return app.exec();
+    } catch (const std::system_error& e) {
+        std::cerr << "Tazel_Morvish_History: cannot read '" << options.Dir.string()
+                  << "': " << e.what() << '\n';
+        return tazel::History_Exit_No_Directory;
+    }
+}

@@ -1,0 +1,61 @@
+#include "history_options.h"
+
+namespace tazel {
+
+History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
+    History_Options options;
+    bool dir_given = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw History_Usage_Error(arg + " needs a value");
+            return args[++i];
+        };
+        auto day = [&] {
+            const std::string& text = value();
+            const auto parsed = Read_Day_Text(text);
+            if (!parsed)
+                throw History_Usage_Error(arg + " takes a day as YYYY-MM-DD, not '" + text + "'");
+            return *parsed;
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.Help = true;
+            return options;
+        } else if (arg == "--day") {
+            options.Day = day();
+        } else if (arg == "--from") {
+            options.From = day();
+        } else if (arg == "--to") {
+            options.To = day();
+        } else if (arg == "--png") {
+            options.Png_File = value();
+        } else if (arg == "--events-csv") {
+            options.Events_Csv = value();
+        } else if (arg == "--records-csv") {
+            options.Records_Csv = value();
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw History_Usage_Error("unknown option '" + arg + "'");
+        } else if (dir_given) {
+            throw History_Usage_Error("one directory only, not also '" + arg + "'");
+        } else {
+            options.Dir = arg;
+            dir_given = true;
+        }
+    }
+    if (options.Png_File && !options.Day)
+        throw History_Usage_Error("--png needs --day");
+    if (options.From && options.To && *options.From > *options.To)
+        throw History_Usage_Error("--from is after --to");
+    int to_standard_output = 0;
+    for (const auto* file : {&options.Png_File, &options.Events_Csv, &options.Records_Csv}) {
+        if (*file && file->value().empty())
+            throw History_Usage_Error("an export needs a file name");
+        to_standard_output += *file && **file == "-";
+    }
+    if (to_standard_output > 1)
+        throw History_Usage_Error("only one export can go to standard output");
+    return options;
+}
+
+} // namespace tazel

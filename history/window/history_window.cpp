@@ -1,0 +1,323 @@
+#include "history_window.h"
+
+#include "day_charts.h"
+#include "range_view.h"
+
+#include <QChart>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tazel {
+
+namespace {
+
+QString Bytes(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int Day_Number(Day_Key day) {
+    return day.Year * 10000 + day.Month * 100 + day.Day;
+}
+
+Day_Key Day_From_Number(int number) {
+    return {static_cast<std::int16_t>(number / 10000),
+            static_cast<std::uint8_t>(number / 100 % 100), static_cast<std::uint8_t>(number % 100)};
+}
+
+// The clock alone on the day shown; the date too for a time on another day.
+QString When(const Record_Time& time, Day_Key shown) {
+    if (Day_Of(time) == shown)
+        return Bytes(Clock_Text(time));
+    return Bytes(Day_Text(Day_Of(time)).substr(5) + " " + Clock_Text(time));
+}
+
+int Seconds_Of(const Record_Time& time) {
+    return time.Hour * 3600 + time.Minute * 60;
+}
+
+// Room on either side of an event zoomed to, so the minutes around it show too.
+constexpr int Zoom_Margin_Seconds = 15 * 60;
+
+const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "at"};
+
+} // namespace
+
+History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key> first_day,
+                               std::optional<Day_Key> range_from, std::optional<Day_Key> range_to,
+                               QWidget* parent)
+    : QWidget(parent), history_(std::move(dir)), range_from_(range_from), range_to_(range_to) {
+    setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_.Dir().string()));
+    const Refresh_Result first = history_.Refresh();
+    Build_Controls();
+    Connect_Handlers();
+    Fill_Day_List();
+    const auto days = history_.Days();
+    if (first_day)
+        Show_Day(*first_day);
+    else if (!days.empty())
+        Show_Day(days.back());
+    if (!days.empty())
+        range_->Show_Range(history_, range_from_.value_or(days.front()),
+                           range_to_.value_or(days.back()));
+    Show_Status(first);
+    follow_timer_->start(Follow_Interval_Ms);
+}
+
+History_Window::~History_Window() = default;
+
+void History_Window::Build_Controls() {
+    resize(1280, 860);
+    day_list_ = new QListWidget(this);
+    day_list_->setObjectName("Day_List");
+    day_list_->setMaximumWidth(130);
+
+    charts_ = new Day_Charts(this);
+    charts_->setObjectName("Day_Charts");
+    day_title_ = new QLabel(this);
+    day_title_->setObjectName("Day_Title");
+    QFont title_font = day_title_->font();
+    title_font.setBold(true);
+    title_font.setPointSizeF(title_font.pointSizeF() * 1.3);
+    day_title_->setFont(title_font);
+    whole_day_ = new QPushButton("Whole day", this);
+
+    event_table_ = new QTableWidget(0, static_cast<int>(std::size(Event_Columns)), this);
+    event_table_->setObjectName("Event_Table");
+    QStringList titles;
+    for (const char* title : Event_Columns)
+        titles << title;
+    event_table_->setHorizontalHeaderLabels(titles);
+    event_table_->verticalHeader()->hide();
+    event_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    event_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    event_table_->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    summary_table_ = new QTableWidget(0, 2, this);
+    summary_table_->setObjectName("Summary_Table");
+    summary_table_->horizontalHeader()->hide();
+    summary_table_->verticalHeader()->hide();
+    summary_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summary_table_->horizontalHeader()->setStretchLastSection(true);
+
+    auto* side = new QWidget(this);
+    auto* side_layout = new QVBoxLayout(side);
+    side_layout->setContentsMargins(0, 0, 0, 0);
+    auto* title_row = new QHBoxLayout;
+    title_row->addWidget(day_title_);
+    title_row->addStretch();
+    title_row->addWidget(whole_day_);
+    side_layout->addLayout(title_row);
+    side_layout->addWidget(new QLabel("Excursion events (choose one to zoom to it)", side));
+    side_layout->addWidget(event_table_, 3);
+    side_layout->addWidget(new QLabel("Day summary", side));
+    side_layout->addWidget(summary_table_, 2);
+
+    auto* day_split = new QSplitter(Qt::Horizontal, this);
+    day_split->addWidget(charts_);
+    day_split->addWidget(side);
+    day_split->setStretchFactor(0, 3);
+    day_split->setStretchFactor(1, 1);
+    day_split->setSizes({860, 300});
+
+    range_ = new Range_View(this);
+    range_->setObjectName("Range_View");
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(day_split, "Day");
+    tabs_->addTab(range_, "Range of days");
+
+    status_ = new QLabel(this);
+    status_->setObjectName("Status");
+    auto* main_row = new QHBoxLayout;
+    main_row->addWidget(day_list_);
+    main_row->addWidget(tabs_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(main_row, 1);
+    layout->addWidget(status_);
+
+    follow_timer_ = new QTimer(this);
+}
+
+void History_Window::Connect_Handlers() {
+    connect(day_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item)
+            Show_Day(Day_From_Number(item->data(Qt::UserRole).toInt()));
+    });
+    connect(event_table_, &QTableWidget::itemSelectionChanged, this, &History_Window::Event_Chosen);
+    connect(whole_day_, &QPushButton::clicked, this, [this] { charts_->Whole_Day(); });
+    connect(follow_timer_, &QTimer::timeout, this, &History_Window::Follow_Logs);
+    // The window's, whichever control has the focus.
+    auto* earlier = new QShortcut(QKeySequence(Qt::Key_Left), this);
+    auto* later = new QShortcut(QKeySequence(Qt::Key_Right), this);
+    connect(earlier, &QShortcut::activated, this, [this] { Move_Day(-1); });
+    connect(later, &QShortcut::activated, this, [this] { Move_Day(+1); });
+}
+
+void History_Window::Fill_Day_List() {
+    const QSignalBlocker block(day_list_);
+    day_list_->clear();
+    const auto days = history_.Days();
+    const auto today = history_.Running_Day();
+    for (auto it = days.rbegin(); it != days.rend(); ++it) {
+        QString text = Bytes(Day_Text(*it));
+        if (today && *it == *today)
+            text += "  (today)";
+        auto* item = new QListWidgetItem(text, day_list_);
+        item->setData(Qt::UserRole, Day_Number(*it));
+        if (shown_ && *it == *shown_)
+            day_list_->setCurrentItem(item);
+    }
+}
+
+void History_Window::Show_Day(Day_Key day) {
+    shown_ = day;
+    {
+        const QSignalBlocker block(day_list_);
+        for (int i = 0; i < day_list_->count(); ++i)
+            if (day_list_->item(i)->data(Qt::UserRole).toInt() == Day_Number(day))
+                day_list_->setCurrentRow(i);
+    }
+    day_title_->setText(Bytes(Day_Text(day)));
+    charts_->Show_Day(history_, day);
+    Fill_Events();
+    Fill_Summary();
+}
+
+void History_Window::Move_Day(int step) {
+    const auto days = history_.Days();
+    if (days.empty())
+        return;
+    if (!shown_) {
+        Show_Day(days.back());
+        return;
+    }
+    if (step < 0) {
+        const auto at = std::lower_bound(days.begin(), days.end(), *shown_);
+        if (at != days.begin())
+            Show_Day(*(at - 1));
+    } else {
+        const auto at = std::upper_bound(days.begin(), days.end(), *shown_);
+        if (at != days.end())
+            Show_Day(*at);
+    }
+}
+
+void History_Window::Fill_Events() {
+    const QSignalBlocker block(event_table_);
+    event_table_->clearContents();
+    const auto events = shown_ ? history_.Events_On(*shown_) : std::span<const Excursion_Event>{};
+    event_table_->setRowCount(static_cast<int>(events.size()));
+    for (int row = 0; row < static_cast<int>(events.size()); ++row) {
+        const auto& e = events[static_cast<size_t>(row)];
+        const QString cells[] = {Bytes(std::string(Side_Text(e.Side))),
+                                 When(e.First, *shown_),
+                                 When(e.Last, *shown_),
+                                 QString::number(e.Minutes),
+                                 Bytes(e.Extreme_Text),
+                                 When(e.Extreme_At, *shown_)};
+        for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
+            event_table_->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+    event_table_->resizeColumnsToContents();
+}
+
+void History_Window::Fill_Summary() {
+    summary_table_->clearContents();
+    if (!shown_)
+        return;
+    const Day_Summary s = history_.Summary(*shown_);
+    auto at = [](const Extreme_Reading& e) {
+        return Bytes(e.Text) + " at " + Bytes(Clock_Text(e.At));
+    };
+    const std::pair<const char*, QString> rows[] = {
+        {"records", QString("%1 of %2 minutes (%3%)")
+                        .arg(s.Records)
+                        .arg(s.Day_Minutes)
+                        .arg(s.Coverage() * 100, 0, 'f', 1)},
+        {"events low / high", QString("%1 / %2").arg(s.Events_Low).arg(s.Events_High)},
+        {"minutes outside", QString("%1 (%2% of the records)")
+                                .arg(s.Minutes_Outside)
+                                .arg(s.Outside_Share() * 100, 0, 'f', 1)},
+        {"max demand MW", at(s.Demand.Max)},
+        {"min demand MW", at(s.Demand.Min)},
+        {"max wind MW", at(s.Wind.Max)},
+        {"min wind MW", at(s.Wind.Min)},
+        {"max wind %", at(s.Wind_Percent.Max)},
+        {"min wind %", at(s.Wind_Percent.Min)},
+        {"max frequency Hz", at(s.Frequency.Max)},
+        {"min frequency Hz", at(s.Frequency.Min)},
+    };
+    const int count = s.Records > 0 ? static_cast<int>(std::size(rows)) : 1;
+    summary_table_->setRowCount(count);
+    for (int row = 0; row < count; ++row) {
+        summary_table_->setItem(row, 0, new QTableWidgetItem(rows[row].first));
+        summary_table_->setItem(row, 1, new QTableWidgetItem(rows[row].second));
+    }
+    summary_table_->resizeColumnToContents(0);
+}
+
+void History_Window::Event_Chosen() {
+    const auto rows = event_table_->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !shown_)
+        return;
+    const auto events = history_.Events_On(*shown_);
+    const auto row = static_cast<size_t>(rows.front().row());
+    if (row >= events.size())
+        return;
+    const auto& e = events[row];
+    const int first = e.First_Day() < *shown_ ? 0 : Seconds_Of(e.First);
+    const int last = e.Last_Day() > *shown_ ? 86400 : Seconds_Of(e.Last) + 60;
+    charts_->Zoom_To(std::max(0, first - Zoom_Margin_Seconds),
+                     std::min(86400, last + Zoom_Margin_Seconds));
+}
+
+void History_Window::Follow_Logs() {
+    const auto today_before = history_.Running_Day();
+    Refresh_Result result;
+    try {
+        result = history_.Refresh();
+    } catch (const std::system_error& e) {
+        status_->setText(QString("Cannot read %1: %2")
+                             .arg(QString::fromStdString(history_.Dir().string()), e.what()));
+        return;
+    }
+    if (result.Days_Changed.empty() && history_.Running_Day() == today_before)
+        return;
+    const bool new_day = history_.Running_Day() != today_before;
+    Fill_Day_List();
+    // Following the monitor's day: on into the next one when the monitor moves on.
+    if (new_day && today_before && shown_ == today_before && history_.Running_Day())
+        Show_Day(*history_.Running_Day());
+    else if (shown_ &&
+             std::binary_search(result.Days_Changed.begin(), result.Days_Changed.end(), *shown_))
+        Show_Day(*shown_);
+    range_->Refresh();
+    Show_Status(result);
+}
+
+void History_Window::Show_Status(const Refresh_Result&) {
+    QString text = QString("%1: %2 days, %3 records")
+                       .arg(QString::fromStdString(history_.Dir().string()))
+                       .arg(history_.Store().Days().size())
+                       .arg(history_.Store().Record_Count());
+    if (history_.Lines_Skipped() > 0) {
+        const auto& first = history_.Skipped_Lines().front();
+        text += QString("; %1 lines skipped, the first %2 line %3: %4")
+                    .arg(history_.Lines_Skipped())
+                    .arg(Bytes(first.File))
+                    .arg(first.Line)
+                    .arg(Bytes(first.Why));
+    }
+    status_->setText(text);
+}
+
+} // namespace tazel

@@ -1,0 +1,73 @@
+// Tazel_Morvish_History's window: the days found, newest first; for the chosen day its charts,
+// its excursion events (choosing one zooms the charts to it) and its summary; a range view of
+// many days. While the monitor's current day is shown it follows the running log.
+#pragma once
+
+#include "history.h"
+
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+namespace tazel {
+
+class Day_Charts;
+class Range_View;
+
+class History_Window : public QWidget {
+public:
+    // Reads the directory once before showing anything; throws std::system_error when it
+    // cannot be listed.
+    History_Window(std::filesystem::path dir, std::optional<Day_Key> first_day,
+                   std::optional<Day_Key> range_from, std::optional<Day_Key> range_to,
+                   QWidget* parent = nullptr);
+    ~History_Window() override;
+
+    const History& Data() const { return history_; }
+    std::optional<Day_Key> Shown_Day() const { return shown_; }
+    void Show_Day(Day_Key day);
+    // One step of following the logs: reads what they gained and shows it.
+    void Follow_Logs();
+    // Moves to the day before (-1) or after (+1) the one shown, among the days found.
+    void Move_Day(int step);
+
+    QListWidget* Day_List() const { return day_list_; }
+    Day_Charts* Charts() const { return charts_; }
+    QTableWidget* Event_Table() const { return event_table_; }
+    QTableWidget* Summary_Table() const { return summary_table_; }
+    Range_View* Range() const { return range_; }
+
+    static constexpr int Follow_Interval_Ms = 1000;
+
+private:
+    void Build_Controls();
+    void Connect_Handlers();
+    void Fill_Day_List();
+    void Fill_Events();
+    void Fill_Summary();
+    void Event_Chosen();
+    void Show_Status(const Refresh_Result& result);
+
+    History history_;
+    std::optional<Day_Key> shown_;
+    std::optional<Day_Key> range_from_, range_to_;
+
+    QListWidget* day_list_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    Day_Charts* charts_ = nullptr;
+    QLabel* day_title_ = nullptr;
+    QPushButton* whole_day_ = nullptr;
+    QTableWidget* event_table_ = nullptr;
+    QTableWidget* summary_table_ = nullptr;
+    Range_View* range_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer* follow_timer_ = nullptr;
+};
+
+} // namespace tazel

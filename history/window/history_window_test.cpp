@@ -1,0 +1,205 @@
+#include "day_charts.h"
+#include "history_window.h"
+#include "range_view.h"
+#include "temp_dir.h"
+
+#include <QApplication>
+#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tazel {
+namespace {
+
+using testing::Temp_Dir;
+
+// A record of 2013 at second 30; `day` as the record writes month and day, "01,04".
+std::string Rec(const char* day, int hour, int minute, const char* freq = "60.000") {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "2013,000,%s,%02d,%02d,30,CST,%s,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,"
+                  "18\r\n",
+                  day, hour, minute, freq);
+    return line;
+}
+
+// 2013-01-04 10:00 to 10:59 in a dated log, without 10:30 and 10:32 (a lone 10:31 between the
+// gaps), a low event at 10:10-10:12 and a high one at 10:40; 2013-01-05 00:00 to 00:04 in the
+// running log, the monitor's day.
+struct Fixture_Logs {
+    Temp_Dir dir;
+    Fixture_Logs() {
+        std::string dated = "RESTART\r\n";
+        for (int m = 0; m < 60; ++m) {
+            if (m == 30 || m == 32)
+                continue;
+            const char* freq = m >= 10 && m <= 12 ? "59.940" : m == 40 ? "60.060" : "60.000";
+            dated += Rec("01,04", 10, m, freq);
+        }
+        dir.Write("TAZEL_MORVISH_LOG_2013_004_Jan_04_09876_5994.txt", dated);
+        std::string running = "Begin 2013,5\r\n";
+        for (int m = 0; m < 5; ++m)
+            running += Rec("01,05", 0, m);
+        dir.Write("Tazel_System_Conditions_Output.txt", running);
+    }
+};
+
+template <typename Series> std::vector<Series*> Series_Of(QChart* chart) {
+    std::vector<Series*> found;
+    for (auto* s : chart->series())
+        if (auto* typed = qobject_cast<Series*>(s))
+            found.push_back(typed);
+    return found;
+}
+
+std::vector<QLineSeries*> Lines_Named(QChart* chart, const QString& name) {
+    std::vector<QLineSeries*> lines;
+    for (auto* line : Series_Of<QLineSeries>(chart))
+        if (line->name() == name)
+            lines.push_back(line);
+    return lines;
+}
+
+QStringList Day_Texts(QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+TEST(History_Window, ListsTheDaysNewestFirstAndOpensOnTheNewest) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(Day_Texts(window.Day_List()), (QStringList{"2013-01-05  (today)", "2013-01-04"}));
+    EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
+    EXPECT_EQ(window.Day_List()->currentRow(), 0);
+}
+
+TEST(History_Window, DrawsTheDayWithItsGapsEventsAndBand) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    QChart* frequency = window.Charts()->Chart(Day_Chart::Frequency);
+    const auto lines = Lines_Named(frequency, "frequency");
+    ASSERT_EQ(lines.size(), 2u) << "10:00-10:29 and 10:33-10:59, a gap between";
+    EXPECT_EQ(lines[0]->count(), 30);
+    EXPECT_EQ(lines[1]->count(), 27);
+    const auto dots = Series_Of<QScatterSeries>(frequency);
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_EQ(dots[0]->count(), 1) << "10:31 alone between two gaps";
+
+    QStringList areas;
+    for (auto* area : Series_Of<QAreaSeries>(frequency))
+        areas << area->name();
+    EXPECT_EQ(areas, (QStringList{"band 59.95-60.05", "low excursion", "high excursion"}));
+
+    for (auto [chart, name] : {std::pair{Day_Chart::Time_Error, "time error"},
+                               {Day_Chart::Demand, "demand"},
+                               {Day_Chart::Demand, "capacity"},
+                               {Day_Chart::Wind, "wind MW"},
+                               {Day_Chart::Wind, "wind share %"},
+                               {Day_Chart::DC_Net, "net DC"}})
+        EXPECT_EQ(Lines_Named(window.Charts()->Chart(chart), name).size(), 2u) << name;
+
+    EXPECT_EQ(window.Event_Table()->rowCount(), 2);
+    EXPECT_EQ(window.Event_Table()->item(0, 0)->text(), "low");
+    EXPECT_EQ(window.Event_Table()->item(0, 3)->text(), "3");
+    EXPECT_EQ(window.Summary_Table()->item(0, 1)->text(), "58 of 1440 minutes (4.0%)");
+}
+
+TEST(History_Window, ChoosingAnEventZoomsEveryChartToIt) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    window.Event_Table()->selectRow(0);
+    const qint64 start = window.Charts()->Day_Start_Msecs();
+    for (int i = 0; i < Day_Chart_Count; ++i) {
+        auto* x = qobject_cast<QDateTimeAxis*>(
+            window.Charts()->Chart(static_cast<Day_Chart>(i))->axes(Qt::Horizontal).front());
+        ASSERT_TRUE(x);
+        // 10:10 to the end of 10:12, with a quarter of an hour either side.
+        EXPECT_EQ(x->min().toMSecsSinceEpoch() - start, (9 * 60 + 55) * 60000);
+        EXPECT_EQ(x->max().toMSecsSinceEpoch() - start, (10 * 60 + 28) * 60000);
+    }
+}
+
+TEST(History_Window, ArrowsMoveBetweenDays) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 4}));
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 4})) << "the first day stays";
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
+}
+
+TEST(History_Window, FollowsTheRunningLogWhileTodayIsShown) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    auto points = [&] {
+        int count = 0;
+        for (auto* line : Lines_Named(window.Charts()->Chart(Day_Chart::Frequency), "frequency"))
+            count += static_cast<int>(line->count());
+        return count;
+    };
+    ASSERT_EQ(points(), 5);
+    {
+        std::ofstream out(logs.dir / "Tazel_System_Conditions_Output.txt",
+                          std::ios::binary | std::ios::app);
+        out << Rec("01,05", 0, 5);
+    }
+    // The window's own timer, not a call from here: the record shows within a second or two.
+    QTRY_COMPARE_WITH_TIMEOUT(points(), 6, 5000);
+
+    // The monitor's change of day: the window goes on to the new day.
+    std::filesystem::rename(logs.dir / "Tazel_System_Conditions_Output.txt",
+                            logs.dir / "TAZEL_MORVISH_LOG_2013_005_Jan_05_09876_6000.txt");
+    logs.dir.Write("Tazel_System_Conditions_Output.txt", "Begin 2013,6\r\n" + Rec("01,06", 0, 0));
+    window.Follow_Logs();
+    EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 6}));
+    EXPECT_EQ(Day_Texts(window.Day_List()).front(), "2013-01-06  (today)");
+}
+
+TEST(History_Window, RangeViewHasARowAndABarPerDay) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    QTableWidget* table = window.Range()->Table();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), "2013-01-04");
+    EXPECT_EQ(table->item(0, 5)->text(), "4") << "minutes outside";
+    const auto bars = Series_Of<QBarSeries>(window.Range()->Bars()->chart());
+    ASSERT_EQ(bars.size(), 1u);
+    ASSERT_EQ(bars[0]->count(), 1);
+    EXPECT_EQ(bars[0]->barSets()[0]->count(), 2);
+    EXPECT_EQ(bars[0]->barSets()[0]->at(0), 4.0);
+}
+
+} // namespace
+} // namespace tazel
+
+int main(int argc, char** argv) {
+    // The charts show the records' own clocks; the machine's zone must not move them.
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    // Test discovery runs this program at build time, where there may be no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
