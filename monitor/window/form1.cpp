@@ -1,8 +1,8 @@
 #include "form1.h"
 
-#include "fetcher_start.h"
 #include "history_start.h"
 #include "logo.h"
+#include "program_start.h"
 #include "report_line.h"
 
 #include <QApplication>

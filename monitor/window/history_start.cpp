@@ -1,33 +1,16 @@
 #include "history_start.h"
 
+#include "program_start.h"
+
 #include <QAction>
-#include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QWidget>
 
 namespace tazel {
 
 std::optional<std::string> Start_History(const std::filesystem::path& program_dir,
                                          const std::filesystem::path& work_dir) {
-    const std::filesystem::path program = program_dir / History_Program_Name;
-    const QString name = QFile::decodeName(program.c_str());
-    const QFileInfo info(name);
-    QString reason;
-    if (!info.exists()) {
-        reason = "no such file";
-    } else if (!info.isFile() || !info.isExecutable()) {
-        reason = "not an executable file";
-    } else {
-        QProcess process;
-        process.setProgram(name);
-        process.setWorkingDirectory(QFile::decodeName(work_dir.c_str()));
-        if (process.startDetached())
-            return std::nullopt;
-        reason = process.errorString();
-    }
-    return "cannot start " + program.string() + ": " + reason.toStdString();
+    return Start_Beside(program_dir, History_Program_Name, work_dir);
 }
 
 void Add_History_Action(QWidget* window, std::filesystem::path program_dir,

@@ -12,9 +12,7 @@ namespace tazel {
 
 inline constexpr std::string_view History_Program_Name = "Tazel_Morvish_History";
 
-// Starts `program_dir`/Tazel_Morvish_History in `work_dir`, which it opens, and returns at once;
-// it runs on after the monitor stops. Only `program_dir` is looked in, as for the fetcher.
-// Returns why it could not be started.
+// Starts `program_dir`/Tazel_Morvish_History in `work_dir`, which it opens (see Start_Beside).
 std::optional<std::string> Start_History(const std::filesystem::path& program_dir,
                                          const std::filesystem::path& work_dir);
 
