@@ -222,5 +222,88 @@ TEST(Mqtt_Link, ABrokerThatNeverAnswersHoldsUpNoTick) {
     EXPECT_TRUE(feed.Wait_For_Line("cannot connect to 127.0.0.1:", 30s)) << feed.Lines().size();
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A certificate authority and a server certificate for "localhost" signed by it, made with
+// openssl in the test's own directory; and a second authority that signed nothing of the
+// broker's.
+struct Test_Certificates {
+    Test_Certificates() {
+        dir.Write("server.ext", "subjectAltName=DNS:localhost\n");
+        const std::string d = dir.Path().string() + "/";
+        const std::string openssl = std::string(TAZEL_OPENSSL_PROGRAM) + " ";
+        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+        for (const std::string& command : {
+                 openssl + "req -x509" + ec + "-keyout " + d + "ca.key -out " + d +
+                     "ca.pem -days 2 -subj /CN=Test_CA",
+                 openssl + "req -x509" + ec + "-keyout " + d + "other.key -out " + d +
+                     "other.pem -days 2 -subj /CN=Other_CA",
+                 openssl + "req" + ec + "-keyout " + d + "server.key -out " + d +
+                     "server.csr -subj /CN=localhost",
+                 openssl + "x509 -req -in " + d + "server.csr -CA " + d + "ca.pem -CAkey " + d +
+                     "ca.key -CAcreateserial -out " + d + "server.pem -days 2 -extfile " + d +
+                     "server.ext",
+             })
+            if (std::system((command + " 2>/dev/null").c_str()) != 0)
+                throw std::runtime_error("openssl failed: " + command);
+    }
+    std::string File(const char* name) const { return (dir / name).string(); }
+
+    testing::Temp_Dir dir;
+};
+
+TEST(Mqtt_Link, TlsConnectsOnlyToTheBrokerTheAuthorityVouchesForByName) {
+    Test_Certificates certs;
+    Mqtt_Broker broker({.cafile = certs.File("ca.pem"),
+                        .certfile = certs.File("server.pem"),
+                        .keyfile = certs.File("server.key")});
+    struct Case {
+        const char* name;
+        std::string host;
+        std::string ca_file;
+        const char* line; // what the report says first
+    } cases[] = {
+        {"the right authority and name", "localhost", certs.File("ca.pem"), "mqtt: connected"},
+        {"another authority", "localhost", certs.File("other.pem"), "certificate verify failed"},
+        {"a name the certificate does not hold", "127.0.0.1", certs.File("ca.pem"),
+         "certificate verify failed"},
+    };
+    for (const auto& c : cases) {
+        auto settings = Settings_For(broker.Port());
+        settings.Host = c.host;
+        settings.Tls = true;
+        settings.Ca_File = c.ca_file;
+        Feed_Run feed(settings);
+        EXPECT_TRUE(feed.Wait_For_Line(c.line))
+            << c.name << ": " << (feed.Lines().empty() ? "" : feed.Lines()[0]);
+        const auto lines = feed.Lines();
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_NE(lines[0].find(c.line), std::string::npos) << c.name << ": " << lines[0];
+        if (std::string(c.line) != "mqtt: connected") {
+            // A failed handshake is tried again, as any other failure is.
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            const auto before = Count(broker.Log(), "OpenSSL Error");
+            while (Count(broker.Log(), "OpenSSL Error") == before &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(50ms);
+            EXPECT_GT(Count(broker.Log(), "OpenSSL Error"), before) << c.name;
+            EXPECT_FALSE(feed.link->Connected()) << c.name;
+            EXPECT_EQ(feed.Lines().size(), 1u) << c.name;
+            continue;
+        }
+        Mqtt_Subscriber live(broker.Port(), certs.File("ca.pem"), "localhost");
+        feed.Tick(At_Minute(5));
+        EXPECT_TRUE(live.Wait_For([&](const auto& all) {
+            auto state = Mqtt_Subscriber::Last_On(all, "tazel_morvish/state");
+            return state && state->Payload == feed.last_state;
+        })) << c.name;
+    }
+}
+
 } // namespace
 } // namespace tazel
