@@ -1,7 +1,6 @@
 // The feeds as the monitor starts them: the settings file read with QSettings, and the tray,
 // which exists only where the desktop has one (never offscreen).
 #include "monitor_feeds.h"
-
 #include "settings_file.h"
 #include "temp_dir.h"
 #include "tray_alerts.h"
@@ -56,8 +55,9 @@ TEST(Monitor_Feeds, NoFileOrEveryFeedOffStartsNothing) {
 
 TEST(Monitor_Feeds, QSettingsGivesEveryValueAsWritten) {
     testing::Temp_Dir dir;
-    dir.Write("s.ini", "[mqtt]\nhost = broker.local\nclient_id = a,b\ntopic_prefix = \"home/grid\"\n"
-                       "[alerts]\nfailed_ticks=3\n");
+    dir.Write("s.ini",
+              "[mqtt]\nhost = broker.local\nclient_id = a,b\ntopic_prefix = \"home/grid\"\n"
+              "[alerts]\nfailed_ticks=3\n");
     std::vector<std::string> problems;
     const auto entries = Read_Settings_File(dir / "s.ini", problems);
     ASSERT_TRUE(entries);
@@ -68,6 +68,27 @@ TEST(Monitor_Feeds, QSettingsGivesEveryValueAsWritten) {
     EXPECT_EQ(s.Mqtt.Client_Id, "a,b");
     EXPECT_EQ(s.Mqtt.Topic_Prefix, "home/grid");
     EXPECT_EQ(s.Alerts.Failed_Ticks, 3);
+}
+
+TEST(Monitor_Feeds, TheReadmesExampleIsEveryKeyAtItsDefault) {
+    testing::Temp_Dir dir;
+    const std::string readme = testing::Temp_Dir::Read_Path(TAZEL_README);
+    const auto begin = readme.find("```ini\n");
+    ASSERT_NE(begin, std::string::npos);
+    const auto end = readme.find("```", begin + 7);
+    dir.Write("example.ini", readme.substr(begin + 7, end - begin - 7));
+    std::vector<std::string> problems;
+    const auto entries = Read_Settings_File(dir / "example.ini", problems);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), Setting_Keys.size());
+    const auto s = Read_Feed_Settings(*entries, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    const auto defaults = Read_Feed_Settings({}, problems);
+    EXPECT_EQ(s.Mqtt.Port, defaults.Mqtt.Port);
+    EXPECT_EQ(s.Mqtt.Host, defaults.Mqtt.Host);
+    EXPECT_EQ(s.Mqtt.Client_Id, "");
+    EXPECT_EQ(s.Mqtt.Topic_Prefix, defaults.Mqtt.Topic_Prefix);
+    EXPECT_EQ(s.Alerts.Excursion_Holdoff_Minutes, defaults.Alerts.Excursion_Holdoff_Minutes);
 }
 
 TEST(Monitor_Feeds, AlertsWithoutATrayAreNoError) {
