@@ -43,9 +43,16 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
     return feeds;
 }
 
-void Monitor_Feeds::After_Tick(const Monitor& m, QWidget& window) {
-    if (alerts_on_ && !tray_)
-        tray_ = std::make_unique<Tray_Alerts>(window);
+void Monitor_Feeds::After_Tick(const Monitor& m, QWidget& window) noexcept {
+    // The tray is made with the first tick, when the window it belongs to is shown; without it
+    // the alerts have nowhere to go, which must not stop the messages.
+    if (alerts_on_ && !tray_) {
+        try {
+            tray_ = std::make_unique<Tray_Alerts>(window);
+        } catch (...) {
+            alerts_on_ = false;
+        }
+    }
     feeds_->After_Tick(m);
 }
 

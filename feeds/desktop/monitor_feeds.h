@@ -25,8 +25,9 @@ public:
     // which `report` has been told.
     static std::unique_ptr<Monitor_Feeds> Start(const Monitor& m, Report report);
 
-    // After every tick that returned normally: hands the update to the feeds.
-    void After_Tick(const Monitor& m, QWidget& window);
+    // After every tick that returned normally: hands the update to the feeds. Throws nothing
+    // into the tick.
+    void After_Tick(const Monitor& m, QWidget& window) noexcept;
 
     Mqtt_Link* Link() { return link_.get(); }
 
