@@ -74,10 +74,15 @@ struct Fed_Monitor {
                                       Page({.Stamp = "Jan 04 2013 14:06:30 CST"})};
 };
 
+// Ticks come 30 seconds apart, long after the link has sent the last one's message; so before
+// each timed tick the last one's sending is let finish, or the benchmark would time this tick
+// against the threads and the broker still busy with the one before on a machine of few cores.
 void Run_Ticks(benchmark::State& state, Fed_Monitor& fed) {
     size_t k = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        while (fed.link && fed.link->Connected() && !fed.link->Idle())
+            std::this_thread::yield();
         fed.Prepare(k++);
         state.ResumeTiming();
         fed.Tick();
@@ -106,7 +111,7 @@ BENCHMARK(BM_Tick_Mqtt_Live_Broker);
 void BM_Tick_Mqtt_Stalled_Broker(benchmark::State& state) {
     tazel::testing::Silent_Listener silent;
     Fed_Monitor fed(silent.Port());
-    Run_Ticks(state, fed);
+    Run_Ticks(state, fed); // nothing is ever sent: the queue keeps the latest states
 }
 BENCHMARK(BM_Tick_Mqtt_Stalled_Broker);
 

@@ -144,6 +144,11 @@ std::size_t Mqtt_Link::Queued() const {
     return queue_.Size();
 }
 
+bool Mqtt_Link::Idle() const {
+    std::lock_guard lock(mutex_);
+    return queue_.Empty() && in_flight_.empty() && !connect_set_due_;
+}
+
 void Mqtt_Link::Tell(const std::optional<std::string>& line) {
     if (line && report_)
         report_(*line);

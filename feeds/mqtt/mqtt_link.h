@@ -58,6 +58,8 @@ public:
 
     bool Connected() const { return connected_; }
     std::size_t Queued() const;
+    // Nothing queued and nothing given to the library that it has not sent.
+    bool Idle() const;
 
 private:
     static void On_Connect(mosquitto*, void* self, int rc);
