@@ -1,5 +1,6 @@
 // Tazel_Morvish_1, the monitor: one window, driven by its 30-second timer. Every file it uses
 // lives in the directory it is started in.
+#include "monitor_feeds.h"
 #include "report_line.h"
 #include "window/fetcher_start.h"
 #include "window/form1.h"
@@ -30,6 +31,13 @@ int main(int argc, char** argv) {
     const char* url_override = std::getenv("TAZEL_MORVISH_URL");
     const std::string url = url_override ? url_override : TAZEL_DEFAULT_URL;
     tazel::Form1 form(work_dir, tazel::Make_Fetcher_Starter(tazel::Program_Dir(), work_dir), url);
+    // The feeds are off unless Tazel_Morvish_Settings.ini turns one on; they follow the ticks and
+    // never hold one up.
+    const auto feeds = tazel::Monitor_Feeds::Start(
+        form.Model(), [](const std::string& line) { tazel::Report_Line(line); });
+    if (feeds)
+        form.Set_After_Tick(
+            [&feeds](const tazel::Monitor& m, QWidget& window) { feeds->After_Tick(m, window); });
     form.show();
     return app.exec();
 }

@@ -34,8 +34,9 @@ public:
         std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    std::string Read(std::string_view name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
+    std::string Read(std::string_view name) const { return Read_Path(path_ / name); }
+    static std::string Read_Path(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     bool Exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }

@@ -366,6 +366,8 @@ void Form1::Timer1_Timer() {
     for (const auto& change : health_.After_Update(monitor_))
         Report_Line("tick " + std::to_string(ticks_) + ": " + change.Text);
     Render();
+    if (after_tick_)
+        after_tick_(monitor_, *this);
 }
 
 // One line on the standard error for each failed update and for a stop: a monitor left running

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     ~Form1() override;
 
     Monitor& Model() { return monitor_; }
+
+    // Run after every tick that returned normally, once the window shows it: how the feeds
+    // follow the updates without the window knowing them.
+    using After_Tick = std::function<void(const Monitor&, QWidget&)>;
+    void Set_After_Tick(After_Tick hook) { after_tick_ = std::move(hook); }
 
     // Shows Model().Form in the controls, touching only those whose content changed, and
     // applies the outer width the cycle asked for, if any.
@@ -69,6 +75,7 @@ private:
     Page_Health health_;
     long long ticks_ = 0; // since the start, for the failure report
     QString last_failure_;
+    After_Tick after_tick_;
 
     QTimer* Timer1 = nullptr;
     QLineEdit* SUCCESS_Textbox = nullptr;

@@ -1,0 +1,62 @@
+#include "alerts.h"
+
+#include "record_time.h"
+
+namespace tazel {
+
+Tick_Outcome Outcome_Of(const Monitor& m) {
+    Tick_Outcome tick;
+    tick.Processed = m.Form.SUCCESS_Textbox.Back_Colour == Green;
+    tick.Timestamp = m.Reading.Reading_Text;
+    tick.Page_Time = Page_Time_Text(m.Reading);
+    tick.Reason = m.Form.Failure_Reason;
+    return tick;
+}
+
+Alert_Rules::Alert_Rules(const Alert_Settings& settings)
+    : settings_(settings), stale_(settings.Stale_Minutes) {}
+
+std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick,
+                                           const std::optional<Excursion_Event>& started) {
+    std::vector<Alert> alerts;
+
+    if (started) {
+        auto& last = last_alert_minute_[static_cast<size_t>(started->Side)];
+        // Page minutes, not the machine's clock: a replayed or delayed page holds off as the
+        // grid's own time passes. A page clock that went back starts afresh.
+        const std::int64_t minute = started->First_Minute;
+        if (!last || minute < *last || minute - *last >= settings_.Excursion_Holdoff_Minutes) {
+            last = minute;
+            const bool low = started->Side == Band_Side::Low;
+            alerts.push_back(
+                {low ? "Grid frequency below the band" : "Grid frequency above the band",
+                 started->Extreme_Text + " Hz at " + Iso_8601_Time(started->First) +
+                     (low ? ", at or below 59.95 Hz" : ", at or above 60.05 Hz")});
+        }
+    }
+
+    if (!tick.Processed) {
+        if (++failed_in_row_ == settings_.Failed_Ticks) {
+            failing_told_ = true;
+            alerts.push_back(
+                {"Updates failing", std::to_string(failed_in_row_) +
+                                        " updates in a row have failed; the last: " + tick.Reason});
+        }
+        return alerts;
+    }
+    if (failing_told_)
+        alerts.push_back({"Updates processed again",
+                          "after " + std::to_string(failed_in_row_) + " failed in a row"});
+    failed_in_row_ = 0;
+    failing_told_ = false;
+
+    const bool stale = stale_.Processed(tick.Timestamp);
+    if (stale && !stale_told_)
+        alerts.push_back({"Page not moving", "the page's timestamp has stood at " + tick.Page_Time +
+                                                 " for " + std::to_string(settings_.Stale_Minutes) +
+                                                 " minutes of processed updates"});
+    stale_told_ = stale;
+    return alerts;
+}
+
+} // namespace tazel

@@ -1,0 +1,53 @@
+// When the desktop should alert: an excursion event starts (at most once per side within a
+// hold-off of page minutes), updates keep failing and later come back, the page's timestamp
+// stops moving. Only the decisions live here; the window's tray shows them.
+#pragma once
+
+#include "excursion_events.h"
+#include "feed_settings.h"
+#include "monitor.h"
+#include "page_health.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tazel {
+
+struct Alert {
+    std::string Title;
+    std::string Text;
+
+    bool operator==(const Alert&) const = default;
+};
+
+// What the alerts need to know of one tick that returned normally.
+struct Tick_Outcome {
+    bool Processed = false;
+    std::string Timestamp; // the page's timestamp text, to see whether it moves
+    std::string Page_Time; // the same as a person reads it
+    std::string Reason;    // why it failed
+};
+
+Tick_Outcome Outcome_Of(const Monitor& m);
+
+class Alert_Rules {
+public:
+    explicit Alert_Rules(const Alert_Settings& settings);
+
+    // `started` is the excursion event that began with this tick's record, if one did.
+    std::vector<Alert> After_Tick(const Tick_Outcome& tick,
+                                  const std::optional<Excursion_Event>& started);
+
+private:
+    Alert_Settings settings_;
+    std::array<std::optional<std::int64_t>, 2> last_alert_minute_; // by side
+    int failed_in_row_ = 0;
+    bool failing_told_ = false;
+    Stale_Timestamp stale_;
+    bool stale_told_ = false;
+};
+
+} // namespace tazel

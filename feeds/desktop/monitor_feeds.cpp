@@ -1,0 +1,59 @@
+#include "monitor_feeds.h"
+
+#include "settings_file.h"
+
+namespace tazel {
+
+std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report report) {
+    std::vector<std::string> problems;
+    const auto entries = Read_Settings_File(m.Work_Dir / Settings_File_Name, problems);
+    if (!entries)
+        return nullptr;
+    Feed_Settings settings = Read_Feed_Settings(*entries, problems);
+    for (const auto& line : problems)
+        report(line);
+
+    std::unique_ptr<Monitor_Feeds> feeds(new Monitor_Feeds);
+    if (settings.Mqtt.Enabled) {
+        try {
+            feeds->link_ = std::make_unique<Mqtt_Link>(settings.Mqtt, report);
+        } catch (const Mqtt_Setup_Error& e) {
+            report(std::string(Settings_File_Name) + ": " + e.what() +
+                   "; MQTT publishing stays off");
+        }
+    }
+    feeds->alerts_on_ = settings.Alerts.Enabled;
+    if (!feeds->link_ && !feeds->alerts_on_)
+        return nullptr;
+
+    Feeds::Publish publish;
+    if (feeds->link_)
+        publish = [link = feeds->link_.get()](Outgoing_Message message) {
+            link->Publish(std::move(message));
+        };
+    Feeds::Show_Alert show;
+    if (feeds->alerts_on_)
+        show = [raw = feeds.get()](const Alert& alert) {
+            if (raw->tray_)
+                raw->tray_->Show(alert);
+        };
+    feeds->feeds_ =
+        std::make_unique<Feeds>(settings, std::move(publish), std::move(show), std::move(report));
+    feeds->feeds_->Prime(m);
+    return feeds;
+}
+
+void Monitor_Feeds::After_Tick(const Monitor& m, QWidget& window) noexcept {
+    // The tray is made with the first tick, when the window it belongs to is shown; without it
+    // the alerts have nowhere to go, which must not stop the messages.
+    if (alerts_on_ && !tray_) {
+        try {
+            tray_ = std::make_unique<Tray_Alerts>(window);
+        } catch (...) {
+            alerts_on_ = false;
+        }
+    }
+    feeds_->After_Tick(m);
+}
+
+} // namespace tazel

@@ -1,0 +1,43 @@
+// The feeds as the monitor's window runs them: the settings file read at start, the MQTT link,
+// the tray for the alerts, all joined to the window by its hook after every tick.
+#pragma once
+
+#include "feeds.h"
+#include "monitor.h"
+#include "mqtt_link.h"
+#include "tray_alerts.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace tazel {
+
+class Monitor_Feeds {
+public:
+    using Report = std::function<void(const std::string&)>;
+
+    // Reads Tazel_Morvish_Settings.ini in the monitor's working directory. Nothing when no feed
+    // is on: no file, every feed off, or every one that was on turned off by a problem, each of
+    // which `report` has been told.
+    static std::unique_ptr<Monitor_Feeds> Start(const Monitor& m, Report report);
+
+    // After every tick that returned normally: hands the update to the feeds. Throws nothing
+    // into the tick.
+    void After_Tick(const Monitor& m, QWidget& window) noexcept;
+
+    Mqtt_Link* Link() { return link_.get(); }
+
+private:
+    Monitor_Feeds() = default;
+
+    bool alerts_on_ = false;
+    std::unique_ptr<Mqtt_Link> link_;
+    std::unique_ptr<Tray_Alerts> tray_;
+    std::unique_ptr<Feeds> feeds_;
+};
+
+} // namespace tazel
