@@ -127,9 +127,13 @@ void Replace_File(const std::filesystem::path& path, std::string_view bytes, boo
     // Hidden, and not beginning with the final name: a temporary file left behind by a kill, or
     // by a directory that turned read-only before it could be removed, must never pass for the
     // file itself (a dated log under its own prefix, half written).
-    const std::filesystem::path temp =
-        path.parent_path() /
-        ("." + path.filename().string() + ".tmp." + pid + "." + std::to_string(counter++));
+    std::string temp_name = ".";
+    temp_name += path.filename().string();
+    temp_name += ".tmp.";
+    temp_name += pid;
+    temp_name += '.';
+    temp_name += std::to_string(counter++);
+    const std::filesystem::path temp = path.parent_path() / temp_name;
     {
         File_Descriptor fd(
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
@@ -170,6 +174,15 @@ void Replace_File(const std::filesystem::path& path, std::string_view bytes, boo
         ::unlink(temp.c_str());
         throw error;
     }
+}
+
+void Write_File(const std::filesystem::path& path, std::string_view bytes) {
+    File_Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.Get() < 0)
+        throw File_Error(errno, "cannot write", path);
+    Write_All(fd.Get(), bytes, path);
+    if (fd.Release_And_Close() != 0)
+        throw File_Error(errno, "cannot write", path);
 }
 
 std::string Join_Lines(const std::vector<std::string>& lines) {

@@ -47,6 +47,10 @@ void Read_Lines(const std::filesystem::path& path, std::vector<std::string>& lin
 // temporary file does not outlive a failure.
 void Replace_File(const std::filesystem::path& path, std::string_view bytes, bool durable = false);
 
+// Writes `path` in place, created or emptied first: for a file that no other program reads while
+// it is written. Throws File_Error.
+void Write_File(const std::filesystem::path& path, std::string_view bytes);
+
 // The bytes of `lines`, each followed by CR LF.
 std::string Join_Lines(const std::vector<std::string>& lines);
 

@@ -2,10 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <istream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tazel::replay {
 
@@ -29,14 +27,12 @@ void Check_Page_File(std::string_view name) {
     if (Is_Special(name))
         return;
     const std::string path(name);
-    // Opened rather than looked up: a file there that cannot be read fails its tick all the same.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Page_List_Error("cannot read '" + path + "': " + std::strerror(errno));
+    // One look-up a name, for a year's million of them: a file there that the user may not read
+    // stops the replay at its tick, named, with the ticks before it whole.
     struct stat st {};
-    const bool directory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    ::close(fd);
-    if (directory)
+    if (::stat(path.c_str(), &st) != 0)
+        throw Page_List_Error("cannot read '" + path + "': " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
         throw Page_List_Error("'" + path + "' is a directory");
 }
 

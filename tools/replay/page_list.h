@@ -35,8 +35,8 @@ private:
 // Whether `name` is one of the words that stand for no file.
 bool Is_Special(std::string_view name);
 
-// Throws Page_List_Error unless `name` is a special word or a file that can be opened for
-// reading.
+// Throws Page_List_Error unless `name` is a special word or names something other than a
+// folder.
 void Check_Page_File(std::string_view name);
 
 // Adds the names of a list, one a line, and checks each file. Lines end at LF, and a CR before

@@ -209,11 +209,12 @@ void Prepare_Web_File(const Options& options, std::string_view file) {
         fs::remove(web_file);
         return;
     }
+    // Written anew rather than replaced as the fetcher replaces it: the replay holds the
+    // directory's lock, so no other program reads the web file meanwhile. Removed first, not
+    // emptied: ext4 writes out a file emptied and written again at once, as it does a renamed one.
     const std::string bytes = Read_File_Bytes(fs::path(file));
-    if (options.Raw)
-        Replace_File(web_file, bytes);
-    else
-        Write_Fetched_Web_File(options.Work_Dir, options.Url, bytes);
+    fs::remove(web_file);
+    Write_File(web_file, options.Raw ? bytes : Fetched_Web_File_Bytes(options.Url, bytes));
 }
 
 std::string Json_Text(std::string_view bytes) {
