@@ -517,9 +517,13 @@ struct Traced_Monitor {
 };
 
 bool Of_Per_Tick_File(const faults::Call& call) {
-    for (std::string_view name : {Url_File_Name, Web_File_Name})
-        if (call.File == name || call.File.starts_with("." + std::string(name) + ".tmp."))
+    for (std::string_view name : {Url_File_Name, Web_File_Name}) {
+        std::string temporary = ".";
+        temporary += name;
+        temporary += ".tmp.";
+        if (call.File == name || call.File.starts_with(temporary))
             return true;
+    }
     return false;
 }
 
