@@ -1,10 +1,15 @@
-// The replay tool over 10,000 simulated pages, run as a user runs it (the built program, its
-// JSON going nowhere), beside the floor: reading the same 10,000 files and appending one line
-// for each.
+// The replay tool over a month of simulated pages (86,400, two a minute), run as a user runs it
+// (the built program, its output read through a pipe), in each of its three kinds of output and
+// without syncing, as a rebuild of the logs runs; beside the floor, reading the same files and
+// appending one line for each, and the peer, a Python scraper of the same pages with lxml. A
+// year is about twelve such months: each replay's time is also given scaled to one
+// (year_seconds), with the bytes it printed. Over one day, the replay syncing every record as the
+// monitor does, beside the same day without.
 #include "page_files.h"
 #include "temp_dir.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -18,11 +23,21 @@ namespace {
 
 using tazel::testing::Temp_Dir;
 
-constexpr int Page_Count = 10000;
+constexpr int Month_Pages = 30 * tazel::bench::Ticks_Per_Day;
+constexpr double Year_Pages = 365.0 * tazel::bench::Ticks_Per_Day;
 
 struct Page_Files {
     Temp_Dir dir;
-    std::vector<std::string> names = tazel::bench::Write_Page_Files(dir.Path(), Page_Count);
+    std::vector<std::string> names = tazel::bench::Write_Page_Files(dir.Path(), Month_Pages);
+
+    // A list of the first `count` pages, one name a line, as --files-from reads it.
+    std::string List(int count) const {
+        const auto path = dir / ("list_" + std::to_string(count));
+        std::ofstream out(path);
+        for (int k = 0; k < count; ++k)
+            out << names[static_cast<std::size_t>(k)] << '\n';
+        return path.string();
+    }
 };
 
 // Made once, the first time a benchmark asks, and left for the program's end to remove.
@@ -47,46 +62,127 @@ void BM_Floor_Read_Pages_And_Append_Line(benchmark::State& state) {
         }
     }
     ::close(fd);
-    state.SetItemsProcessed(state.iterations() * Page_Count);
+    state.SetItemsProcessed(state.iterations() * Month_Pages);
 }
 BENCHMARK(BM_Floor_Read_Pages_And_Append_Line)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Forks and runs the tool in the pages' folder, so the command line holds short names.
-int Run_Replay(const Page_Files& pages, const std::filesystem::path& work_dir) {
-    std::vector<std::string> args = {TAZEL_REPLAY_PROGRAM, "--workdir", work_dir.string()};
-    args.insert(args.end(), pages.names.begin(), pages.names.end());
+struct Run_Result {
+    int status = -1;
+    long long bytes_out = 0;
+};
+
+// Forks and runs `args` in the pages' folder, so that names are short; reads its standard output
+// to the end, counting it.
+Run_Result Run(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+        return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::chdir(pages.dir.Path().c_str()) != 0)
+        ::close(pipe_fds[0]);
+        if (::dup2(pipe_fds[1], STDOUT_FILENO) < 0 || ::chdir(Pages().dir.Path().c_str()) != 0)
             ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ::close(pipe_fds[1]);
+    Run_Result result;
+    static char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            result.bytes_out += n;
+    ::close(pipe_fds[0]);
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    return result;
 }
 
-void BM_Replay_Tool(benchmark::State& state) {
-    const auto& pages = Pages();
+void BM_Peer_Lxml_Parse(benchmark::State& state) {
+    const std::string list = Pages().List(Month_Pages);
+    for (auto _ : state)
+        if (Run({"/usr/bin/python3", TAZEL_LXML_PEER, list}).status != 0)
+            state.SkipWithError("the peer failed (is python3-lxml installed?)");
+    state.SetItemsProcessed(state.iterations() * Month_Pages);
+}
+BENCHMARK(BM_Peer_Lxml_Parse)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// The replay over the first `pages` pages, each run in a fresh working directory (a fresh start,
+// one restart), with `options` before the list.
+void Run_Replay(benchmark::State& state, int pages, std::vector<std::string> options) {
+    const std::string list = Pages().List(pages);
     std::optional<Temp_Dir> work;
+    long long bytes_out = 0;
+    std::chrono::duration<double> spent{};
     for (auto _ : state) {
         state.PauseTiming();
-        work.emplace(); // a fresh working directory: every run starts with a restart
+        work.emplace();
         state.ResumeTiming();
-        if (Run_Replay(pages, work->Path()) != 0)
+        std::vector<std::string> args = {TAZEL_REPLAY_PROGRAM, "--workdir", work->Path().string()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"--files-from", list});
+        const auto start = std::chrono::steady_clock::now();
+        const Run_Result result = Run(args);
+        spent += std::chrono::steady_clock::now() - start;
+        if (result.status != 0)
             state.SkipWithError("the replay did not run every tick");
+        bytes_out += result.bytes_out;
     }
-    state.SetItemsProcessed(state.iterations() * Page_Count);
+    const double runs = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * pages);
+    state.counters["bytes_out"] = static_cast<double>(bytes_out) / runs;
+    state.counters["year_seconds"] = spent.count() / runs * Year_Pages / pages;
+    state.counters["tick"] = benchmark::Counter(
+        pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Replay_Quiet(benchmark::State& state) {
+    Run_Replay(state, Month_Pages, {"--quiet", "--no-sync"});
+}
+void BM_Replay_Changes(benchmark::State& state) {
+    Run_Replay(state, Month_Pages, {"--changes", "--no-sync"});
+}
+void BM_Replay_Whole(benchmark::State& state) {
+    Run_Replay(state, Month_Pages, {"--no-sync"});
 }
 // A run takes seconds; three give a median without holding the machine for minutes.
-BENCHMARK(BM_Replay_Tool)
+BENCHMARK(BM_Replay_Quiet)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_Replay_Changes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_Replay_Whole)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// What syncing every record costs over a simulated day (1,440 records).
+void BM_Replay_Day_Quiet_No_Sync(benchmark::State& state) {
+    Run_Replay(state, tazel::bench::Ticks_Per_Day, {"--quiet", "--no-sync"});
+}
+void BM_Replay_Day_Quiet_Synced(benchmark::State& state) {
+    Run_Replay(state, tazel::bench::Ticks_Per_Day, {"--quiet"});
+}
+BENCHMARK(BM_Replay_Day_Quiet_No_Sync)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_Replay_Day_Quiet_Synced)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)

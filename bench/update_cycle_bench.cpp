@@ -36,10 +36,12 @@ void BM_Floor_Read_Web_File_And_Append_Line(benchmark::State& state) {
 BENCHMARK(BM_Floor_Read_Web_File_And_Append_Line);
 
 // Ticks over a fixed set of pages, each put into the web file as the fetcher leaves it; the
-// writing of the web file itself is outside the timing.
-void Run_Ticks(benchmark::State& state, const std::vector<std::string>& pages) {
+// writing of the web file itself is outside the timing. Every record is synced to the disk, as
+// the monitor syncs it, unless `sync` is off.
+void Run_Ticks(benchmark::State& state, const std::vector<std::string>& pages, bool sync = true) {
     Temp_Dir dir;
     tazel::Monitor m(dir.Path(), [] {});
+    m.Log.Set_Sync(sync);
     m.Form.Morvish_URL_Textbox.Text = Url;
     size_t k = 0;
     for (auto _ : state) {
@@ -62,6 +64,14 @@ void BM_Tick_New_Minute(benchmark::State& state) {
                       Page({.Stamp = "Jan 04 2013 14:06:30 CST"})});
 }
 BENCHMARK(BM_Tick_New_Minute);
+
+void BM_Tick_New_Minute_No_Sync(benchmark::State& state) {
+    Run_Ticks(
+        state,
+        {Page({.Stamp = "Jan 04 2013 14:05:30 CST"}), Page({.Stamp = "Jan 04 2013 14:06:30 CST"})},
+        false);
+}
+BENCHMARK(BM_Tick_New_Minute_No_Sync);
 
 void BM_Tick_Rollover(benchmark::State& state) {
     Run_Ticks(state, {Page({.Stamp = "Jan 04 2013 14:05:30 CST"}),

@@ -2,7 +2,9 @@
 // into the loaded-page list, as Read_Web_File leaves it) and on disk (the whole timer, with the
 // web file written as the fetcher writes it before each tick). Each beside its floor: the page
 // taken in the same way and one line appended per tick. Besides the time, what the week costs
-// the disk: the bytes written per simulated day, and the bytes the run leaves per day.
+// the disk: the bytes written per simulated day, and the bytes the run leaves per day. Records
+// are not synced one by one here: a week of syncs would be all the run measured (their cost is
+// in update_cycle_bench and replay_bench).
 #include "exchange_files.h"
 #include "monitor.h"
 #include "page_files.h"
@@ -107,6 +109,7 @@ void BM_Floor_Week_In_Memory(benchmark::State& state) {
         state,
         [&](const std::filesystem::path& dir) {
             auto log = std::make_shared<tazel::Running_Log>();
+            log->Set_Sync(false);
             log->Open_Append(dir / "log.txt");
             return [&state, log](int, const std::string& bytes) {
                 const auto start = Clock::now();
@@ -125,6 +128,7 @@ void BM_Week_In_Memory(benchmark::State& state) {
         state,
         [&](const std::filesystem::path& dir) {
             auto m = std::make_shared<tazel::Monitor>(dir, [] {});
+            m->Log.Set_Sync(false);
             m->Form.Morvish_URL_Textbox.Text = Url;
             return [&state, m](int tick, const std::string& bytes) {
                 // The first tick runs the whole timer, whose restart merge opens the running log.
@@ -153,6 +157,7 @@ void BM_Floor_Week_On_Disk(benchmark::State& state) {
         state,
         [&](const std::filesystem::path& dir) {
             auto log = std::make_shared<tazel::Running_Log>();
+            log->Set_Sync(false);
             log->Open_Append(dir / "log.txt");
             return [&state, dir, log](int, const std::string& bytes) {
                 tazel::Replace_File(dir / tazel::Web_File_Name, bytes);
@@ -173,6 +178,7 @@ void BM_Week_On_Disk(benchmark::State& state) {
         state,
         [&](const std::filesystem::path& dir) {
             auto m = std::make_shared<tazel::Monitor>(dir, [] {});
+            m->Log.Set_Sync(false);
             m->Form.Morvish_URL_Textbox.Text = Url;
             return [&state, m](int, const std::string& bytes) {
                 // The fetcher's part, as it leaves the web file.

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -119,12 +121,19 @@ void Read_Lines(const std::filesystem::path& path, std::vector<std::string>& lin
 
 void Replace_File(const std::filesystem::path& path, std::string_view bytes, bool durable) {
     static std::atomic<unsigned> counter{0};
+    // Read once: the monitor replaces two files every tick, and the id never changes in a process
+    // that does not fork.
+    static const std::string pid = std::to_string(::getpid());
     // Hidden, and not beginning with the final name: a temporary file left behind by a kill, or
     // by a directory that turned read-only before it could be removed, must never pass for the
     // file itself (a dated log under its own prefix, half written).
-    const std::filesystem::path temp =
-        path.parent_path() / ("." + path.filename().string() + ".tmp." +
-                              std::to_string(::getpid()) + "." + std::to_string(counter++));
+    std::string temp_name = ".";
+    temp_name += path.filename().string();
+    temp_name += ".tmp.";
+    temp_name += pid;
+    temp_name += '.';
+    temp_name += std::to_string(counter++);
+    const std::filesystem::path temp = path.parent_path() / temp_name;
     {
         File_Descriptor fd(
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
@@ -143,11 +152,37 @@ void Replace_File(const std::filesystem::path& path, std::string_view bytes, boo
             throw;
         }
     }
+    // A rename over an existing file makes ext4 start writing the new file's data out at once,
+    // which is what a durable file wants and a file rewritten every tick does not. Exchanging
+    // the names does not; the old file, now under the temporary name, is then removed. Only over
+    // a regular file: a folder or a link swapped away would be left under a hidden name.
+    if (!durable) {
+        struct stat target {};
+        if (::lstat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+                // The new file is in place whatever happens now; an old one left behind keeps
+                // its hidden name.
+                ::unlink(temp.c_str());
+                return;
+            }
+            // A file system or a kernel without the exchange takes the rename below; any other
+            // failure would fail it as well, and the rename tells why.
+        }
+    }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         File_Error error(errno, "cannot replace", path);
         ::unlink(temp.c_str());
         throw error;
     }
+}
+
+void Write_File(const std::filesystem::path& path, std::string_view bytes) {
+    File_Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.Get() < 0)
+        throw File_Error(errno, "cannot write", path);
+    Write_All(fd.Get(), bytes, path);
+    if (fd.Release_And_Close() != 0)
+        throw File_Error(errno, "cannot write", path);
 }
 
 std::string Join_Lines(const std::vector<std::string>& lines) {

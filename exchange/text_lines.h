@@ -39,11 +39,17 @@ std::string Read_File_Bytes(const std::filesystem::path& path);
 void Read_Lines(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // Replaces `path` whole: the bytes go to a name unique to this process in the same folder,
-// which is then renamed over `path`. A reader in another process sees the old file or the new
-// one, never a part. With `durable` the bytes reach the disk before the rename, so a power
-// cut cannot leave an empty file under the final name. Throws File_Error naming `path`; the
+// which then takes the place of `path`. A reader in another process sees the old file or the
+// new one, never a part. With `durable` the bytes reach the disk before the rename, so a power
+// cut cannot leave an empty file under the final name. Without it nothing is forced out: a
+// regular file is swapped with the new one by name and then removed, and a power cut may leave
+// it empty (the files rewritten every tick need no more). Throws File_Error naming `path`; the
 // temporary file does not outlive a failure.
 void Replace_File(const std::filesystem::path& path, std::string_view bytes, bool durable = false);
+
+// Writes `path` in place, created or emptied first: for a file that no other program reads while
+// it is written. Throws File_Error.
+void Write_File(const std::filesystem::path& path, std::string_view bytes);
 
 // The bytes of `lines`, each followed by CR LF.
 std::string Join_Lines(const std::vector<std::string>& lines);

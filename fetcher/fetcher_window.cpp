@@ -26,31 +26,11 @@ void Set_Back_Colour(QLineEdit* box, const QColor& colour) {
 } // namespace
 
 Form1::Form1(std::filesystem::path work_dir, Http_Get_Function http_get)
-    : SUCCESS_Textbox(new QLineEdit(this)), Label2(new QLabel("URL", this)),
-      Morvish_URL_Textbox(new QLineEdit(this)), Timer1(new QTimer(this)),
-      work_dir_(std::move(work_dir)), http_get_(std::move(http_get)) {
+    : Timer1(new QTimer(this)), work_dir_(std::move(work_dir)), http_get_(std::move(http_get)),
+      status_colour_(Qt::white) {
     setObjectName("Form1");
     setWindowTitle("Tazel Morvish page fetcher, release " TAZEL_RELEASE);
     setFixedSize(Twips(8925), Twips(1245));
-
-    SUCCESS_Textbox->setObjectName("SUCCESS_Textbox");
-    SUCCESS_Textbox->setGeometry(Twips(120), Twips(120), Twips(855), Twips(375));
-    SUCCESS_Textbox->setAlignment(Qt::AlignCenter);
-    Set_Back_Colour(SUCCESS_Textbox, Qt::white);
-
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(Twips(120), Twips(600), Twips(1455), Twips(255));
-    QFont label_font = Label2->font();
-    label_font.setPointSizeF(9.75);
-    label_font.setBold(true);
-    Label2->setFont(label_font);
-
-    Morvish_URL_Textbox->setObjectName("Morvish_URL_Textbox");
-    Morvish_URL_Textbox->setGeometry(Twips(120), Twips(840), Twips(7455), Twips(285));
-    // An address longer than the box can show is still held whole.
-    Morvish_URL_Textbox->setMaxLength(std::numeric_limits<int>::max());
-    setTabOrder(Morvish_URL_Textbox, SUCCESS_Textbox);
-    Morvish_URL_Textbox->setFocus();
 
     // One tick, one fetch: the fetch runs a local event loop, in which a repeating timer would
     // tick again and start a second fetch inside the first.
@@ -62,26 +42,67 @@ Form1::Form1(std::filesystem::path work_dir, Http_Get_Function http_get)
     Timer1->start();
 }
 
+void Form1::paintEvent(QPaintEvent* event) {
+    if (SUCCESS_Textbox == nullptr) {
+        Build_Controls();
+        // Painted with the rest of the window, in this pass or the next.
+        update();
+    }
+    QWidget::paintEvent(event);
+}
+
+void Form1::Build_Controls() {
+    SUCCESS_Textbox = new QLineEdit(this);
+    SUCCESS_Textbox->setObjectName("SUCCESS_Textbox");
+    SUCCESS_Textbox->setGeometry(Twips(120), Twips(120), Twips(855), Twips(375));
+    SUCCESS_Textbox->setAlignment(Qt::AlignCenter);
+    Set_Back_Colour(SUCCESS_Textbox, status_colour_);
+
+    Label2 = new QLabel("URL", this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(Twips(120), Twips(600), Twips(1455), Twips(255));
+    QFont label_font = Label2->font();
+    label_font.setPointSizeF(9.75);
+    label_font.setBold(true);
+    Label2->setFont(label_font);
+
+    Morvish_URL_Textbox = new QLineEdit(this);
+    Morvish_URL_Textbox->setObjectName("Morvish_URL_Textbox");
+    Morvish_URL_Textbox->setGeometry(Twips(120), Twips(840), Twips(7455), Twips(285));
+    // An address longer than the box can show is still held whole.
+    Morvish_URL_Textbox->setMaxLength(std::numeric_limits<int>::max());
+    Morvish_URL_Textbox->setText(url_);
+    setTabOrder(Morvish_URL_Textbox, SUCCESS_Textbox);
+
+    for (QWidget* control : {static_cast<QWidget*>(SUCCESS_Textbox), static_cast<QWidget*>(Label2),
+                             static_cast<QWidget*>(Morvish_URL_Textbox)})
+        control->show();
+    Morvish_URL_Textbox->setFocus();
+}
+
 void Form1::Set_Status(Status_Colour colour) {
     switch (colour) {
     case Status_Colour::Window_Background:
-        Set_Back_Colour(SUCCESS_Textbox,
-                        QApplication::palette(SUCCESS_Textbox).color(QPalette::Base));
+        status_colour_ = QApplication::palette("QLineEdit").color(QPalette::Base);
         break;
     case Status_Colour::Green:
-        Set_Back_Colour(SUCCESS_Textbox, QColor(0, 255, 0));
+        status_colour_ = QColor(0, 255, 0);
         break;
     case Status_Colour::Red:
-        Set_Back_Colour(SUCCESS_Textbox, QColor(255, 0, 0));
+        status_colour_ = QColor(255, 0, 0);
         break;
     }
+    if (SUCCESS_Textbox != nullptr)
+        Set_Back_Colour(SUCCESS_Textbox, status_colour_);
 }
 
 void Form1::Timer1_Timer() {
     Fetch_View view{
         [this](Status_Colour colour) { Set_Status(colour); },
         [this](const std::string& url) {
-            Morvish_URL_Textbox->setText(QString::fromStdString(url));
+            url_ = QString::fromStdString(url);
+            if (Morvish_URL_Textbox != nullptr)
+                Morvish_URL_Textbox->setText(url_);
         },
     };
     Fetch_Outcome outcome = Wind_Fetch(work_dir_, http_get_, view);

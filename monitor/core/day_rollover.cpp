@@ -27,6 +27,7 @@ void Roll_Over(Monitor& m) {
             Read_Lines(log_path, lines);
             // Whole or not at all, so a crash mid-copy never leaves a partial day.
             Replace_File(dated_path, Join_Lines(lines), true);
+            ++m.Written.Dated_Logs;
         } catch (const std::system_error& e) {
             // The old day goes on in the running log until the copy succeeds: a page of that
             // day coming back in the meantime must still be recorded.

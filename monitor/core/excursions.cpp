@@ -10,13 +10,13 @@ namespace tazel {
 
 namespace {
 
-void Write_Lines_Whole(const Monitor& m, const std::string& name,
-                       const std::vector<std::string>& lines) {
+void Write_Lines_Whole(Monitor& m, const std::string& name, const std::vector<std::string>& lines) {
     try {
         Replace_File(Work_File(m.Work_Dir, name), Join_Lines(lines), true);
     } catch (const std::system_error& e) {
         throw As_File_Error(e);
     }
+    ++m.Written.Excursion_Files;
 }
 
 } // namespace

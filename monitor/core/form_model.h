@@ -127,20 +127,33 @@ inline constexpr Form1_Box Form1_Boxes[] = {
     {"Minute_Textbox", &Form1_Model::Minute_Textbox},
 };
 
+// How the update cycle changes a list between two ticks, for whatever follows a list's changes
+// rather than its whole contents.
+enum class List_Kind {
+    Appended,  // items are added at the end; the list may be cleared
+    Cut_Back,  // also the oldest items may be cut from the front
+    Byte_Order // kept in ascending byte order: items are inserted and removed anywhere
+};
+
 struct Form1_List {
     std::string_view Name;
     // A function rather than a member pointer: the sorted list is a type of its own.
     const List_Box& (*Of)(const Form1_Model&);
+    List_Kind Kind;
 };
 
 inline constexpr Form1_List Form1_Lists[] = {
     {"Windconds_Save_Listbox",
-     [](const Form1_Model& f) -> const List_Box& { return f.Windconds_Save_Listbox; }},
+     [](const Form1_Model& f) -> const List_Box& { return f.Windconds_Save_Listbox; },
+     List_Kind::Appended},
     {"Tazel_Wind_File_Listbox",
-     [](const Form1_Model& f) -> const List_Box& { return f.Tazel_Wind_File_Listbox; }},
-    {"Freq_Listbox", [](const Form1_Model& f) -> const List_Box& { return f.Freq_Listbox; }},
+     [](const Form1_Model& f) -> const List_Box& { return f.Tazel_Wind_File_Listbox; },
+     List_Kind::Appended},
+    {"Freq_Listbox", [](const Form1_Model& f) -> const List_Box& { return f.Freq_Listbox; },
+     List_Kind::Cut_Back},
     {"Freq_Sorted_Listbox",
-     [](const Form1_Model& f) -> const List_Box& { return f.Freq_Sorted_Listbox; }},
+     [](const Form1_Model& f) -> const List_Box& { return f.Freq_Sorted_Listbox; },
+     List_Kind::Byte_Order},
 };
 
 } // namespace tazel

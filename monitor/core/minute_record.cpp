@@ -89,6 +89,7 @@ void Minute_Step(Monitor& m) {
     form.Windconds_Save_Listbox.List_Index =
         static_cast<int>(form.Windconds_Save_Listbox.Items.size()) - 1;
     m.Log.Write_Line(record);
+    ++m.Written.Records;
     r.Log_Record = record;
     s.Minute_Old = r.Record_Minute;
     form.Day_Time_Textbox.Text = Plain(r.IYEAR) + "-" + Two_Digits(r.IMONTH) + "-" +

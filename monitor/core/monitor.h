@@ -29,6 +29,15 @@ struct Monitor {
     std::int16_t Restart_Done = 0;
     Running_Log Log;
     Page_Reading Reading; // the reading of the update under way
+
+    // What this run has put in the working directory, for a replay's summary; the window shows
+    // none of it.
+    struct Written_Counts {
+        long Records = 0;
+        long Dated_Logs = 0;
+        long Excursion_Files = 0; // the day's files and the snapshots
+    };
+    Written_Counts Written;
 };
 
 // One tick of the 30-second timer. Returns normally whether the update succeeded or failed;

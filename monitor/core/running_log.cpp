@@ -72,6 +72,14 @@ void Running_Log::Write_Line(std::string_view line) {
         }
         rest.remove_prefix(static_cast<size_t>(n));
     }
+    // The data alone: the file's times need not reach the disk with it, its size does.
+    if (sync_ && ::fdatasync(fd_) != 0) {
+        auto error = Log_Error("cannot write", path_);
+        // A line the disk may not hold is not written: taken back, it is written again with the
+        // same minute's next page.
+        [[maybe_unused]] int ignored = ::ftruncate(fd_, size_);
+        throw error;
+    }
     size_ += static_cast<std::int64_t>(bytes.size());
 }
 

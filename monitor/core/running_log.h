@@ -21,13 +21,19 @@ public:
     void Close();
     bool Is_Open() const { return fd_ >= 0; }
 
-    // Writes `line` and CR LF, and hands them to the system at once, so a crash loses at most
-    // the line being written. A write that fails takes back whatever part of the line reached
-    // the file, so a retry of the same line never leaves half a line before it. Throws a file
-    // error when the log is not open or the write fails.
+    // Writes `line` and CR LF and, unless syncing is off, waits until they are on the disk: a
+    // record shown as written survives a power cut. A write or sync that fails takes back
+    // whatever part of the line reached the file, so a retry of the same line never leaves half
+    // a line before it. Throws a file error when the log is not open or the write or sync fails.
     void Write_Line(std::string_view line);
 
+    // On from the start, and the monitor's window never turns it off; a rebuild of the logs
+    // from saved pages, which can simply be run again after a crash, may.
+    void Set_Sync(bool sync) { sync_ = sync; }
+    bool Sync() const { return sync_; }
+
 private:
+    bool sync_ = true;
     int fd_ = -1;
     std::filesystem::path path_;
     std::int64_t size_ = 0; // bytes of whole lines in the file

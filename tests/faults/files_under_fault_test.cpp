@@ -190,7 +190,8 @@ void PrintTo(const Sweep& sweep, std::ostream* out) {
 }
 
 struct Scenario_Outcome {
-    int calls = 0; // file-system calls of the tick under fault (when counting)
+    int calls = 0;                   // file-system calls of the tick under fault (when counting)
+    std::vector<faults::Call> trace; // and those calls themselves
     Monitor_Program::Tick_Result tick;
 };
 
@@ -269,7 +270,7 @@ Scenario_Outcome Run_Scenario(const Sweep& sweep, int n) {
         faults::Arm(n, [&] { disk.Fill(); });
     }
     outcome.tick = program.Tick();
-    outcome.calls = n == 0 ? faults::Stop_Counting() : 0;
+    outcome.calls = n == 0 ? faults::Stop_Counting(&outcome.trace) : 0;
     faults::Disarm();
     const auto& result = outcome.tick;
     const std::string where = std::string(sweep.name) + ", fault at call " + std::to_string(n);
@@ -366,8 +367,17 @@ protected:
 
 TEST_P(Files_Under_Fault, NothingWrittenIsLostAndTheMonitorGoesOn) {
     const Sweep& sweep = GetParam();
-    const int calls = Run_Scenario(sweep, 0).calls;
+    const auto counted = Run_Scenario(sweep, 0);
+    const int calls = counted.calls;
     ASSERT_GT(calls, 0);
+    // The calls that replace the per-tick files and make the running log durable are struck
+    // like any other.
+    std::set<std::string> names;
+    for (const auto& call : counted.trace)
+        names.insert(call.Name);
+    for (const char* name : {"renameat2", "unlink", "fdatasync"}) {
+        EXPECT_TRUE(names.contains(name)) << "the tick under fault makes no " << name;
+    }
     bool reached = false;
     for (int n = 1; n <= calls && !HasFailure(); ++n) {
         const auto tick = Run_Scenario(sweep, n).tick;
@@ -399,8 +409,23 @@ INSTANTIATE_TEST_SUITE_P(Sweeps, Files_Under_Fault, ::testing::ValuesIn(Sweeps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A writer replaces the web file as fast as it can, in turn with the erased state and with
-// pages of very different sizes, while the monitor ticks: every tick must load one whole state.
-TEST(Web_File_Replaced_While_Read, MonitorLoadsTheErasedStateOrAWholePage) {
+// pages of very different sizes, while the monitor ticks and erases it: every tick must load
+// one whole state, whether the files are swapped into place by name or, where the system
+// cannot swap them, renamed.
+class Web_File_Replaced_While_Read : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { faults::Refuse_Exchange(0); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Replacements, Web_File_Replaced_While_Read, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "Exchanged" : "Renamed");
+                         });
+
+TEST_P(Web_File_Replaced_While_Read, MonitorLoadsTheErasedStateOrAWholePage) {
+    const bool exchanged = GetParam();
+    faults::Refuse_Exchange(exchanged ? 0 : EINVAL);
+    const long exchanges_before = faults::Exchanges();
     testing::Temp_Dir dir;
     struct State {
         std::string bytes;
@@ -451,6 +476,16 @@ TEST(Web_File_Replaced_While_Read, MonitorLoadsTheErasedStateOrAWholePage) {
     EXPECT_EQ(torn, 0) << "ticks that loaded neither the erased state nor a whole page";
     EXPECT_GT(erased, 0);
     EXPECT_GT(pages, 0);
+    if (exchanged) {
+        EXPECT_GT(faults::Exchanges(), exchanges_before) << "no file was swapped into place";
+    } else {
+        EXPECT_EQ(faults::Exchanges(), exchanges_before);
+    }
+    // Nothing of the replacements is left behind, whichever way they went.
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        EXPECT_TRUE(Expected_File(entry.path().filename().string(), false))
+            << "left behind " << entry.path().filename();
+    }
     for (const auto& line : Split_Lines(dir.Read(Running_Log_Name))) {
         if (!Is_Record(line))
             continue;
@@ -460,6 +495,119 @@ TEST(Web_File_Replaced_While_Read, MonitorLoadsTheErasedStateOrAWholePage) {
         ASSERT_LT(k, 6) << line;
         EXPECT_NE(line.find("," + states[k + 1].load + ","), std::string::npos) << line;
     }
+}
+
+// What each tick's file calls are, traced: the URL file and the erased web file are swapped into
+// place and never forced out; every line of the running log is synced once, before anything else
+// happens to the log.
+struct Traced_Monitor {
+    testing::Temp_Dir dir;
+    Monitor m{dir.Path(), [] {}};
+
+    Traced_Monitor() { m.Form.Morvish_URL_Textbox.Text = Url; }
+
+    std::vector<faults::Call> Tick(const Page_Values& page) {
+        Write_Fetched_Web_File(dir.Path(), Url, Page(page));
+        std::vector<faults::Call> calls;
+        faults::Start_Counting();
+        Timer1_Timer(m);
+        faults::Stop_Counting(&calls);
+        return calls;
+    }
+};
+
+bool Of_Per_Tick_File(const faults::Call& call) {
+    for (std::string_view name : {Url_File_Name, Web_File_Name}) {
+        std::string temporary = ".";
+        temporary += name;
+        temporary += ".tmp.";
+        if (call.File == name || call.File.starts_with(temporary))
+            return true;
+    }
+    return false;
+}
+
+TEST(Per_Tick_Calls, PerTickFilesSwappedUnforcedAndEveryLogLineSyncedOnce) {
+    struct Tick {
+        Page_Values page;
+        int log_lines; // lines the tick writes to the running log
+    };
+    const Tick ticks[] = {{At(4, 601), 1}, {At(4, 601), 0}, {At(4, 602), 1}, {At(5, 1), 2}};
+    for (const bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "syncing" : "not syncing");
+        Traced_Monitor run;
+        run.m.Log.Set_Sync(sync);
+        for (const auto& tick : ticks) {
+            const auto calls = run.Tick(tick.page);
+            ASSERT_EQ(run.m.Form.SUCCESS_Textbox.Text, "0") << run.m.Form.Failure_Reason;
+            int writes = 0, syncs = 0;
+            std::set<std::string> exchanged;
+            for (size_t i = 0; i < calls.size(); ++i) {
+                const auto& call = calls[i];
+                if (call.Name == "renameat2" && !call.Failed)
+                    exchanged.insert(call.File);
+                if (Of_Per_Tick_File(call)) {
+                    EXPECT_TRUE(call.Name != "fsync" && call.Name != "fdatasync")
+                        << tick.page.Stamp << ": " << call.Name << " of " << call.File;
+                }
+                if (call.File != Running_Log_Name)
+                    continue;
+                if (call.Name == "fdatasync")
+                    ++syncs;
+                if (call.Name != "write")
+                    continue;
+                ++writes;
+                if (!sync)
+                    continue;
+                auto next = std::find_if(calls.begin() + static_cast<long>(i) + 1, calls.end(),
+                                         [](const auto& c) { return c.File == Running_Log_Name; });
+                EXPECT_TRUE(next != calls.end() && next->Name == "fdatasync")
+                    << tick.page.Stamp << ": a line of the running log not synced at once";
+            }
+            EXPECT_EQ(writes, tick.log_lines) << tick.page.Stamp;
+            EXPECT_EQ(syncs, sync ? tick.log_lines : 0) << tick.page.Stamp;
+            // The URL file is new at the first tick, and a new file is only renamed.
+            const bool first = &tick == ticks;
+            EXPECT_EQ(exchanged.contains(std::string(Url_File_Name)), !first) << tick.page.Stamp;
+            EXPECT_TRUE(exchanged.contains(std::string(Web_File_Name))) << tick.page.Stamp;
+        }
+    }
+}
+
+// A line the disk would not take is not written: counted as a failed update, taken back, and
+// written with the same minute's next page.
+TEST(Per_Tick_Calls, AFailedSyncIsAFailedWrite) {
+    // Where in the tick the record's sync comes, from a run of the same ticks.
+    int sync_call = 0;
+    {
+        Traced_Monitor run;
+        run.Tick(At(4, 601));
+        const auto calls = run.Tick(At(4, 602));
+        auto sync = std::find_if(calls.begin(), calls.end(), [](const auto& c) {
+            return c.Name == "fdatasync" && c.File == Running_Log_Name;
+        });
+        ASSERT_NE(sync, calls.end());
+        sync_call = static_cast<int>(sync - calls.begin()) + 1;
+    }
+    Traced_Monitor run;
+    run.Tick(At(4, 601));
+    const std::string before = run.dir.Read(Running_Log_Name);
+    Write_Fetched_Web_File(run.dir.Path(), Url, Page(At(4, 602)));
+    faults::Arm(sync_call, [] { faults::Fail_This_Call(EIO); });
+    Timer1_Timer(run.m);
+    faults::Disarm();
+    EXPECT_EQ(run.m.Form.SUCCESS_Textbox.Text, "1");
+    EXPECT_TRUE(run.m.Form.Failure_Reason.ends_with(
+        "cannot write 'Tazel_System_Conditions_Output.txt' (the running log): Input/output error"))
+        << run.m.Form.Failure_Reason;
+    EXPECT_EQ(run.dir.Read(Running_Log_Name), before) << "the line was not taken back";
+    EXPECT_EQ(run.m.State.Minute_Old, 1);
+
+    run.Tick(At(4, 602));
+    EXPECT_EQ(run.m.Form.SUCCESS_Textbox.Text, "1") << run.m.Form.Failure_Reason;
+    const Lines log = Split_Lines(run.dir.Read(Running_Log_Name));
+    ASSERT_EQ(log.size(), Split_Lines(before).size() + 1);
+    EXPECT_EQ(Record_Key(log.back()), Key_Of(At(4, 602)));
 }
 
 } // namespace

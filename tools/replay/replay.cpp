@@ -2,6 +2,7 @@
 
 #include "exchange_files.h"
 #include "page_health.h"
+#include "run_summary.h"
 #include "run_time_error.h"
 #include "text_lines.h"
 #include "work_dir_lock.h"
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <system_error>
 #include <type_traits>
@@ -20,19 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-bool Is_Special(std::string_view file) {
-    return file == Keep_Word || file == Missing_Word;
-}
-
-void Check_Readable(const std::string& file) {
-    std::error_code ec;
-    if (fs::is_directory(file, ec))
-        throw Usage_Error("'" + file + "' is a directory");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw Usage_Error("cannot read '" + file + "'");
-}
 
 // The length of the valid UTF-8 sequence at the start of `s`, or 0. Overlong forms, surrogates
 // and code points beyond U+10FFFF are not valid: a JSON reader would reject them.
@@ -140,6 +129,9 @@ Json State(const Monitor_State& s) {
 Options Parse_Arguments(const std::vector<std::string>& args) {
     Options options;
     options.Url = TAZEL_DEFAULT_URL;
+    std::optional<std::string> list;
+    bool quiet = false;
+    bool changes = false;
     std::size_t i = 0;
     auto value = [&](const std::string& option) -> const std::string& {
         if (++i >= args.size())
@@ -165,6 +157,14 @@ Options Parse_Arguments(const std::vector<std::string>& args) {
             options.View = view[0] - '0';
         } else if (arg == "--raw") {
             options.Raw = true;
+        } else if (arg == "--no-sync") {
+            options.Sync = false;
+        } else if (arg == "--quiet") {
+            quiet = true;
+        } else if (arg == "--changes") {
+            changes = true;
+        } else if (arg == "--files-from") {
+            list = value(arg);
         } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
             return options;
@@ -174,19 +174,34 @@ Options Parse_Arguments(const std::vector<std::string>& args) {
             break;
         }
     }
-    options.Files.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-    if (options.Files.empty())
-        throw Usage_Error("no FILE given");
+    if (quiet && changes)
+        throw Usage_Error("--quiet prints no tick lines, --changes shortens them: not both");
+    options.Lines = quiet ? Tick_Lines::None : changes ? Tick_Lines::Changes : Tick_Lines::Whole;
     std::error_code ec;
     if (!fs::is_directory(options.Work_Dir, ec))
         throw Usage_Error("'" + options.Work_Dir.string() + "' is not a directory");
-    for (const auto& file : options.Files)
-        if (!Is_Special(file))
-            Check_Readable(file);
+    try {
+        for (; i < args.size(); ++i) {
+            Check_Page_File(args[i]);
+            options.Files.Add(args[i]);
+        }
+        if (list == "-") {
+            Read_Page_List(std::cin, "-", options.Files);
+        } else if (list) {
+            Check_Page_File(*list);
+            std::ifstream in(*list, std::ios::binary);
+            Read_Page_List(in, *list, options.Files);
+        }
+    } catch (const Page_List_Error& e) {
+        throw Usage_Error(e.what());
+    }
+    if (options.Files.Empty())
+        throw Usage_Error(list ? "no FILE given, and the list '" + *list + "' names none"
+                               : "no FILE given");
     return options;
 }
 
-void Prepare_Web_File(const Options& options, const std::string& file) {
+void Prepare_Web_File(const Options& options, std::string_view file) {
     const fs::path web_file = options.Work_Dir / Web_File_Name;
     if (file == Keep_Word)
         return;
@@ -194,11 +209,12 @@ void Prepare_Web_File(const Options& options, const std::string& file) {
         fs::remove(web_file);
         return;
     }
-    const std::string bytes = Read_File_Bytes(file);
-    if (options.Raw)
-        Replace_File(web_file, bytes);
-    else
-        Write_Fetched_Web_File(options.Work_Dir, options.Url, bytes);
+    // Written anew rather than replaced as the fetcher replaces it: the replay holds the
+    // directory's lock, so no other program reads the web file meanwhile. Removed first, not
+    // emptied: ext4 writes out a file emptied and written again at once, as it does a renamed one.
+    const std::string bytes = Read_File_Bytes(fs::path(file));
+    fs::remove(web_file);
+    Write_File(web_file, options.Raw ? bytes : Fetched_Web_File_Bytes(options.Url, bytes));
 }
 
 std::string Json_Text(std::string_view bytes) {
@@ -237,6 +253,45 @@ std::string Json_Line(const nlohmann::ordered_json& line) {
     return line.dump(-1, ' ', true, nlohmann::json::error_handler_t::strict);
 }
 
+Tick_Line_Writer::Tick_Line_Writer(Tick_Lines lines) : lines_(lines) {
+    for (const auto& l : Form1_Lists)
+        lists_.emplace_back(l.Kind);
+}
+
+void Tick_Line_Writer::Append(std::string& out, const Monitor& m, int tick,
+                              const std::optional<std::string>& stopped) {
+    // The line is Render's, with the lists written from their kept texts: the keys before the
+    // lists from Render's own head, then the lists, then the state.
+    const auto& form = m.Form;
+    Json head;
+    head["tick"] = tick;
+    head["stopped"] = stopped ? Json(Json_Text(*stopped)) : Json(nullptr);
+    head["reason"] =
+        form.Failure_Reason.empty() ? Json(nullptr) : Json(Json_Text(form.Failure_Reason));
+    head["window_width"] = form.Window_Width ? Json(*form.Window_Width) : Json(nullptr);
+    head["boxes"] = Boxes(form);
+    std::string text = Json_Line(head);
+    text.pop_back(); // the closing brace
+    out += text;
+    out += R"(,"lists":{)";
+    for (std::size_t k = 0; k < lists_.size(); ++k) {
+        const auto& l = Form1_Lists[k];
+        lists_[k].Update(l.Of(form).Items);
+        if (k > 0)
+            out += ',';
+        out += '"';
+        out += l.Name;
+        out += "\":";
+        if (lines_ == Tick_Lines::Changes)
+            lists_[k].Append_Change(out);
+        else
+            lists_[k].Append_Items(out);
+    }
+    out += R"(},"state":)";
+    out += Json_Line(State(m.State));
+    out += "}\n";
+}
+
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
     // The same files as a monitor's, so the same rule: one writer per directory.
     std::string why;
@@ -246,30 +301,44 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         return 4;
     }
     Monitor m(options.Work_Dir, [] {}); // the fetcher is the one step left out
-    Page_Health health;                 // its notices go to the standard error, as the monitor's do
+    m.Log.Set_Sync(options.Sync);
+    Page_Health health; // its notices go to the standard error, as the monitor's do
     m.Form.Morvish_URL_Textbox.Text = options.Url;
     m.Form.SUCCESS_Textbox.Text = options.Count;
     m.Form.View_Option = options.View;
-    int tick = 0;
-    for (const auto& file : options.Files) {
-        ++tick;
+    Tick_Line_Writer writer(options.Lines);
+    Run_Summary summary;
+    std::string line; // kept from tick to tick, so a long line's room is found once
+    int status = 0;
+    for (std::size_t index = 0; index < options.Files.Size(); ++index) {
+        const int tick = static_cast<int>(index) + 1;
+        const std::string_view file = options.Files[index];
         try {
             Prepare_Web_File(options, file);
         } catch (const std::system_error& e) {
             err << "Tazel_Morvish_Replay: tick " << tick << ": cannot prepare the web file from '"
                 << file << "': " << e.what() << '\n';
-            return 1;
+            status = 1;
+            break;
         }
         // The form keeps the last failure's reason for the window's tooltip; a line tells
         // only this tick's.
         m.Form.Failure_Reason.clear();
+        summary.Before_Tick(m);
         std::optional<std::string> stopped;
         try {
             Timer1_Timer(m);
         } catch (const Run_Time_Error& e) {
             stopped = e.what();
         }
-        out << Json_Line(Render(m, tick, stopped)) << '\n' << std::flush;
+        summary.After_Tick(m, stopped);
+        if (options.Lines != Tick_Lines::None) {
+            line.clear();
+            writer.Append(line, m, tick, stopped);
+            // One write a line, and at once: a reader sees each tick as it ends.
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+            out.flush();
+        }
         if (!stopped) {
             for (const auto& change : health.After_Update(m))
                 err << "Tazel_Morvish_Replay: tick " << tick << ": " << change.Text << '\n';
@@ -277,10 +346,16 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         if (stopped) {
             err << "Tazel_Morvish_Replay: tick " << tick << " stopped the program: " << *stopped
                 << '\n';
-            return 3;
+            status = 3;
+            break;
         }
     }
-    return 0;
+    if (options.Lines == Tick_Lines::None) {
+        const std::string text = summary.Json_Line(m);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+    }
+    return status;
 }
 
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

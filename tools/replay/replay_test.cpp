@@ -1,5 +1,6 @@
 #include "pages.h"
 #include "replay.h"
+#include "replay_run.h"
 #include "temp_dir.h"
 
 #include <algorithm>
@@ -35,12 +36,7 @@ std::string Bytes_As_Characters(std::string_view bytes) {
     return text;
 }
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-    std::vector<json> lines; // stdout, line by line
-};
+using testing::Result;
 
 class Replay : public ::testing::Test {
 protected:
@@ -54,43 +50,15 @@ protected:
         return (files / name).string();
     }
 
-    // Runs the built tool in `work` and parses every line it printed.
-    Result Run(std::vector<std::string> args) {
-        const auto out_path = files / "stdout";
-        const auto err_path = files / "stderr";
+    // Runs the built tool in `work`, its standard input from the file `input` when given (a
+    // path as File gives it), and parses
+    // every line it printed.
+    Result Run(std::vector<std::string> args, const std::string& input = {}) {
         args.insert(args.begin(), TAZEL_REPLAY_PROGRAM);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || ::chdir(work.Path().c_str()) != 0 || ::dup2(out, 1) < 0 ||
-                ::dup2(err, 2) < 0)
-                ::_exit(127);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        Result r;
-        int wait_status = 0;
-        if (pid < 0 || ::waitpid(pid, &wait_status, 0) != pid || !WIFEXITED(wait_status)) {
-            ADD_FAILURE() << "the tool did not run to an exit";
-            return r;
-        }
-        r.status = WEXITSTATUS(wait_status);
-        r.out = files.Read("stdout");
-        r.err = files.Read("stderr");
-        std::size_t begin = 0;
-        for (std::size_t end; (end = r.out.find('\n', begin)) != std::string::npos;
-             begin = end + 1) {
-            json line = json::parse(r.out.substr(begin, end - begin), nullptr, false);
-            if (line.is_discarded())
-                ADD_FAILURE() << "not JSON: " << r.out.substr(begin, end - begin);
-            r.lines.push_back(std::move(line));
-        }
-        EXPECT_EQ(begin, r.out.size()) << "output does not end with a line end";
+        Result r = testing::Run_Program(args, work.Path(), files.Path(),
+                                        input.empty() ? "" : files / input);
+        EXPECT_NE(r.status, -1) << "the tool did not run to an exit";
+        EXPECT_TRUE(r.all_json) << "not JSON lines, each with its end:\n" << r.out;
         return r;
     }
 };
@@ -263,6 +231,124 @@ TEST_F(Replay, BadUsageRunsNoTick) {
         EXPECT_EQ(r.out, "") << name;
         EXPECT_NE(r.err.find("usage: Tazel_Morvish_Replay"), std::string::npos) << name;
         EXPECT_TRUE(std::filesystem::is_empty(work.Path())) << name;
+    }
+}
+
+// A list of pages runs as the same names on the command line would: blank lines skipped, a name
+// taken whole with its blanks, a CR before the line end dropped, after any FILE given.
+TEST_F(Replay, FilesFromAListOneNameALine) {
+    const std::string at_05 = File("page at  05.html", testing::Page());
+    const std::string at_06 = File("06", testing::Page({.Stamp = "Jan 04 2013 14:06:30 CST"}));
+    const std::string list = File("list", "\n" + at_05 + "\r\n\n\n" + at_06);
+    const std::string record_06 =
+        "2013,004,01,04,14,06,30,CST,59.998,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        json records;
+    } cases[] = {
+        {"a list file", {"--files-from", list}, "", json::array({Sample_Record, record_06})},
+        {"the standard input",
+         {"--files-from", "-"},
+         list,
+         json::array({Sample_Record, record_06})},
+        {"after the command line's",
+         {"--files-from", list, at_06},
+         "",
+         json::array({record_06, Sample_Record, record_06})},
+    };
+    for (const auto& c : cases) {
+        testing::Temp_Dir dir;
+        std::vector<std::string> args = {"--workdir", dir.Path().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Run(args, c.input);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        ASSERT_EQ(r.lines.size(), c.records.size()) << c.name;
+        EXPECT_EQ(r.lines.back()["lists"]["Windconds_Save_Listbox"], c.records) << c.name;
+    }
+}
+
+// A list that cannot be read, or that names a page that cannot be, is found before any tick
+// runs, and the message names it and its line.
+TEST_F(Replay, BadListRunsNoTick) {
+    const std::string page = File("page", testing::Page());
+    const std::string missing = (files / "no such page").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"no list", {"--files-from", (files / "no list").string()}, "cannot read '"},
+        {"a folder for a list", {"--files-from", files.Path().string()}, "is a directory"},
+        {"a missing page on line 3",
+         {"--files-from", File("l1", page + "\n\n" + missing + "\n" + page)},
+         "the list '" + (files / "l1").string() + "', line 3: cannot read '" + missing +
+             "': No such file or directory"},
+        {"a folder for a page",
+         {"--files-from", File("l2", files.Path().string())},
+         "line 1: '" + files.Path().string() + "' is a directory"},
+        {"a NUL byte", {"--files-from", File("l3", std::string("a\0b\n", 4))}, "NUL"},
+        {"only blank lines", {"--files-from", File("l4", "\n\r\n")}, "names none"},
+        {"quiet and changes", {"--quiet", "--changes", page}, "not both"},
+    };
+    for (const auto& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(work.Path())) << c.name;
+    }
+}
+
+// The quiet summary counts what the lines would have shown, and is printed after a stop too.
+TEST_F(Replay, QuietPrintsOneSummary) {
+    const std::string at_06 = File("06", testing::Page({.Stamp = "Jan 05 2013 00:06:30 CST"}));
+    const std::string erased = "the last fetch brought no page: the web file holds \"ERASED\" "
+                               "(the fetcher's window shows why)";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        json summary;
+    } cases[] = {
+        {"a run across midnight",
+         {Sample, ":keep", Sample, at_06, ":keep"},
+         0,
+         {{"ticks", 5},
+          {"processed", 3},
+          {"failed", 2},
+          {"reasons", {{erased, 2}}},
+          {"stopped", nullptr},
+          {"records", 2},
+          {"days", 2},
+          {"dated_logs", 1},
+          {"excursion_files", 0},
+          {"first_page_time", "Jan 04 2013 14:05:30 CST"},
+          {"last_page_time", "Jan 05 2013 00:06:30 CST"}}},
+        {"a stop",
+         {"--count", "x", Sample, ":keep", Sample},
+         3,
+         {{"ticks", 2},
+          {"processed", 1},
+          {"failed", 1},
+          {"reasons", {{erased, 1}}},
+          {"stopped", "type mismatch: the failed-update count 'x' is not a whole number"},
+          {"records", 1},
+          {"days", 1},
+          {"dated_logs", 0},
+          {"excursion_files", 0},
+          {"first_page_time", "Jan 04 2013 14:05:30 CST"},
+          {"last_page_time", "Jan 04 2013 14:05:30 CST"}}},
+    };
+    for (const auto& c : cases) {
+        testing::Temp_Dir dir;
+        std::vector<std::string> args = {"--quiet", "--workdir", dir.Path().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Run(args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        ASSERT_EQ(r.lines.size(), 1u) << c.name << ": " << r.out;
+        EXPECT_EQ(r.lines[0], c.summary) << c.name;
     }
 }
 
