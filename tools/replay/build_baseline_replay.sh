@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # build_baseline_replay.sh SOURCE_DIR COMMIT OUT_DIR [CMAKE OPTION...]
-# Builds Tazel_Morvish_Replay as it was at COMMIT of SOURCE_DIR's history into OUT_DIR/bin, so
-# that a test can hold today's output to that program's byte for byte. Built once: a second
-# call with the same COMMIT finds it there.
+# Builds Tazel_Morvish_Replay as it was at COMMIT of SOURCE_DIR's history into OUT_DIR/bin, to
+# take again the digests of its output that replay_modes_test holds today's to, byte for byte.
+# Built once: a second call with the same COMMIT finds it there.
 set -euo pipefail
 source_dir=$1 commit=$2 out=$3
 shift 3

@@ -1,7 +1,7 @@
 // The replay's three kinds of output over one run of pages that crosses midnight and a year's
 // end, held to each other and to the tool as it was before its lines were written from kept
-// texts (TAZEL_REPLAY_BASELINE_PROGRAM), whose output callers rely on byte for byte; and a
-// year's worth of page names run as one process.
+// texts, whose output callers rely on byte for byte; and a year's worth of page names run as one
+// process.
 #include "pages.h"
 #include "replay_run.h"
 #include "temp_dir.h"
@@ -62,6 +62,28 @@ std::vector<std::string> Run_Of_Pages(const testing::Temp_Dir& files) {
     return args;
 }
 
+// The SHA-256 of `bytes`, in hex, from the system's own sha256sum.
+std::string Sha256(std::string_view bytes, const testing::Temp_Dir& scratch) {
+    scratch.Write("digest-input", bytes);
+    const std::string command = "sha256sum '" + (scratch / "digest-input").string() + "'";
+    std::string digest(64, '\0');
+    FILE* sum = ::popen(command.c_str(), "r");
+    const bool read = sum && std::fread(digest.data(), 1, digest.size(), sum) == digest.size();
+    if (sum)
+        ::pclose(sum);
+    return read ? digest : "sha256sum failed";
+}
+
+// What the tool wrote before its lines were written from kept texts, as the tool built from
+// commit 6d363eff50231e910f9eb0693d384be664c502e9 printed it over Run_Of_Pages (its standard
+// output, then each file it left as name, NUL, bytes, NUL in name order). A change that means to
+// change the output rebuilds that tool (tools/replay/build_baseline_replay.sh) and takes these
+// again from it.
+constexpr const char* Output_Before =
+    "bcd16f472c63a90eb4918826c04d230bc69ad7a1abae1250b088fef9d85ff9f6";
+constexpr const char* Files_Before =
+    "0c9c7e8c312fed93e9015bc238f204d0f05c972734faa2cf3868889b3a9ec586";
+
 // The working directory's files, by name: what the run left.
 std::map<std::string, std::string> Files_Left(const fs::path& dir) {
     std::map<std::string, std::string> left;
@@ -105,7 +127,6 @@ private:
 };
 
 TEST_F(Replay_Modes, WholeLinesAsBeforeAndEveryModeTellsTheSameRun) {
-    const auto [before, before_files] = Run(TAZEL_REPLAY_BASELINE_PROGRAM, {}, false);
     const auto [whole, whole_files] = Run(TAZEL_REPLAY_PROGRAM, {}, true);
     const auto [changes, changes_files] =
         Run(TAZEL_REPLAY_PROGRAM, {"--changes", "--no-sync"}, true);
@@ -122,8 +143,12 @@ TEST_F(Replay_Modes, WholeLinesAsBeforeAndEveryModeTellsTheSameRun) {
     EXPECT_GE(snapshots, 1);
     EXPECT_EQ(dated_logs, 1);
 
-    EXPECT_TRUE(whole.out == before.out) << "the full lines differ from the tool's before";
-    EXPECT_EQ(whole_files, before_files);
+    std::string left;
+    for (const auto& [name, bytes] : whole_files)
+        left += name + '\0' + bytes + '\0';
+    EXPECT_EQ(Sha256(whole.out, files), Output_Before)
+        << "the full lines differ from the tool's before";
+    EXPECT_EQ(Sha256(left, files), Files_Before) << "the files differ from the tool's before";
     EXPECT_EQ(changes_files, whole_files);
     EXPECT_EQ(quiet_files, whole_files);
 
