@@ -5,7 +5,6 @@
 #include "temp_dir.h"
 #include "tray_alerts.h"
 
-#include <QApplication>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -109,12 +108,3 @@ TEST(Monitor_Feeds, AlertsWithoutATrayAreNoError) {
 
 } // namespace
 } // namespace tazel
-
-int main(int argc, char** argv) {
-    // Test discovery runs this at build time too, where no display is promised.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -354,12 +354,3 @@ TEST_F(Form1_Test, ListSelectionFollowsListIndex) {
 
 } // namespace
 } // namespace tazel
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program at build time, where there may be no display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

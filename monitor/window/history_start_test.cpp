@@ -73,12 +73,3 @@ TEST(History_Start, TheMonitorsWindowHasIt) {
 
 } // namespace
 } // namespace tazel
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program at build time, where there may be no display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
