@@ -54,7 +54,13 @@ a_group=$monitor_group a_pid=$monitor_pid
 wait_for '[ "$(records)" -ge 2 ]' 30 || fail "the first monitor recorded nothing"
 
 # The second, in the same directory: one line naming the directory, and not a byte changed.
-before=$(cd "$run" && ls -A | grep -v '^Tazel_Morvish_\(2\|URL\)\.txt$' | sort | xargs -d '\n' md5sum)
+# What a second monitor would change: the logs, the merge file, the excursion files and the lock
+# file. The exchange files (and their temporaries) belong to the first one's ticks meanwhile.
+kept_files() {
+    (cd "$run" && ls -A | grep -E '^(Tazel_System_Conditions_Output(_Temp)?\.txt|TAZEL_MORVISH_LOG.*|FREQ_.*|\.Tazel_Morvish\.lock)$' |
+        sort | xargs -d '\n' md5sum)
+}
+before=$(kept_files)
 start_monitor_sped_up "$bin" "$run" "$work/second.out" "$page_url" "$speed" ||
     fail "the second monitor did not start at all"
 b_group=$monitor_group
@@ -65,7 +71,7 @@ wait_for 'grep -q "Tazel_Morvish_1 does not start: another monitor is already ru
 # It waits on its dialog now; the first may have written since, so only what it would have
 # changed is compared: the logs as far as they went, and the merge file.
 [ "$(restarts)" -eq 1 ] || fail "the second monitor merged the running log"
-after=$(cd "$run" && ls -A | grep -v '^Tazel_Morvish_\(2\|URL\)\.txt$' | sort | xargs -d '\n' md5sum)
+after=$(kept_files)
 [ "$(grep -v "$running_log" <<<"$before")" = "$(grep -v "$running_log" <<<"$after")" ] ||
     fail "the second monitor changed a file: $(diff <(echo "$before") <(echo "$after"))"
 kill -- "-$b_group" 2>/dev/null || true
