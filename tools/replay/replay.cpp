@@ -124,6 +124,20 @@ Json State(const Monitor_State& s) {
     return state;
 }
 
+// The keys of a tick's line that come before its lists, for the whole line and for the one
+// written from kept texts alike.
+Json Line_Head(const Monitor& m, int tick, const std::optional<std::string>& stopped) {
+    const auto& form = m.Form;
+    Json head;
+    head["tick"] = tick;
+    head["stopped"] = stopped ? Json(Json_Text(*stopped)) : Json(nullptr);
+    head["reason"] =
+        form.Failure_Reason.empty() ? Json(nullptr) : Json(Json_Text(form.Failure_Reason));
+    head["window_width"] = form.Window_Width ? Json(*form.Window_Width) : Json(nullptr);
+    head["boxes"] = Boxes(form);
+    return head;
+}
+
 } // namespace
 
 Options Parse_Arguments(const std::vector<std::string>& args) {
@@ -236,15 +250,8 @@ std::string Json_Text(std::string_view bytes) {
 
 nlohmann::ordered_json Render(const Monitor& m, int tick,
                               const std::optional<std::string>& stopped) {
-    const auto& form = m.Form;
-    Json line;
-    line["tick"] = tick;
-    line["stopped"] = stopped ? Json(Json_Text(*stopped)) : Json(nullptr);
-    line["reason"] =
-        form.Failure_Reason.empty() ? Json(nullptr) : Json(Json_Text(form.Failure_Reason));
-    line["window_width"] = form.Window_Width ? Json(*form.Window_Width) : Json(nullptr);
-    line["boxes"] = Boxes(form);
-    line["lists"] = Lists(form);
+    Json line = Line_Head(m, tick, stopped);
+    line["lists"] = Lists(m.Form);
     line["state"] = State(m.State);
     return line;
 }
@@ -262,21 +269,13 @@ void Tick_Line_Writer::Append(std::string& out, const Monitor& m, int tick,
                               const std::optional<std::string>& stopped) {
     // The line is Render's, with the lists written from their kept texts: the keys before the
     // lists from Render's own head, then the lists, then the state.
-    const auto& form = m.Form;
-    Json head;
-    head["tick"] = tick;
-    head["stopped"] = stopped ? Json(Json_Text(*stopped)) : Json(nullptr);
-    head["reason"] =
-        form.Failure_Reason.empty() ? Json(nullptr) : Json(Json_Text(form.Failure_Reason));
-    head["window_width"] = form.Window_Width ? Json(*form.Window_Width) : Json(nullptr);
-    head["boxes"] = Boxes(form);
-    std::string text = Json_Line(head);
+    std::string text = Json_Line(Line_Head(m, tick, stopped));
     text.pop_back(); // the closing brace
     out += text;
     out += R"(,"lists":{)";
     for (std::size_t k = 0; k < lists_.size(); ++k) {
         const auto& l = Form1_Lists[k];
-        lists_[k].Update(l.Of(form).Items);
+        lists_[k].Update(l.Of(m.Form).Items);
         if (k > 0)
             out += ',';
         out += '"';
