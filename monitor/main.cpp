@@ -4,6 +4,7 @@
 #include "report_line.h"
 #include "window/fetcher_start.h"
 #include "window/form1.h"
+#include "window/quit_on_signal.h"
 #include "work_dir_lock.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    tazel::Quit_On_Signals(app);
     const std::filesystem::path work_dir = std::filesystem::current_path();
     // Before anything touches a file: a second monitor here would replace the first one's
     // running log under it.

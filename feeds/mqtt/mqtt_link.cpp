@@ -1,18 +1,42 @@
 #include "mqtt_link.h"
 
+#include "connection_report.h"
+#include "discovery.h"
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mosquitto.h>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string.h>
+#include <vector>
 
 namespace tazel {
 
 namespace {
 
-constexpr int Loop_Wait_Ms = 250; // how soon the network thread sees a request to stop
-constexpr auto Farewell_Wait = std::chrono::seconds(2);
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// How long one round of the library's loop waits on the socket: the latest a queued message or
+// a request to stop is noticed.
+constexpr int Loop_Wait_Ms = 100;
+// How long the "offline" message and the disconnect may take on the way out, and how long the
+// link waits in all for its thread: a stop must never wait on a broker.
+constexpr auto Farewell_Wait = 1000ms;
+constexpr auto Stop_Wait = 1300ms;
+// A name lookup inside the library cannot be interrupted; a thread still in one this long after
+// the stop is left to end on its own.
+constexpr auto Lookup_Grace = 200ms;
+// After a publish that failed for a passing reason (no memory, a socket error), before trying
+// again: never a busy loop.
+constexpr auto Publish_Retry_Wait = 1000ms;
 
 void Library_Init() {
     static std::once_flag once;
@@ -42,288 +66,400 @@ std::string Library_Error(int rc) {
     return mosquitto_strerror(rc);
 }
 
+// A publish the library refuses for the message itself: trying it again can only fail again.
+bool Refused_For_Good(int rc) {
+    switch (rc) {
+    case MOSQ_ERR_INVAL:
+    case MOSQ_ERR_PAYLOAD_SIZE:
+    case MOSQ_ERR_MALFORMED_UTF8:
+    case MOSQ_ERR_OVERSIZE_PACKET:
+    case MOSQ_ERR_QOS_NOT_SUPPORTED:
+    case MOSQ_ERR_NOT_SUPPORTED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-Mqtt_Link::Mqtt_Link(const Mqtt_Settings& settings, Report report)
-    : settings_(settings), report_(std::move(report)),
-      availability_topic_(Feed_Topic(settings.Topic_Prefix, "availability")),
-      discovery_(Discovery_Configs(settings.Topic_Prefix)),
-      connection_(settings.Host + ":" + std::to_string(settings.Port)) {
+struct Mqtt_Link::Core {
+    Core(const Mqtt_Settings& settings, Report report)
+        : settings(settings), report(std::move(report)),
+          availability_topic(Feed_Topic(settings.Topic_Prefix, "availability")),
+          discovery(Discovery_Configs(settings.Topic_Prefix)),
+          connection(settings.Host + ":" + std::to_string(settings.Port)) {}
+    ~Core() {
+        // A thread left in a name lookup may end this after main has returned: it then calls
+        // nothing more in the library, whose globals may be going away.
+        if (mosq != nullptr && !abandoned)
+            mosquitto_destroy(mosq);
+    }
+
+    void Set_Up();
+    void Run();
+    bool Wait_Before_Attempt(Clock::time_point when);
+    void Session_Ended(int rc);
+    void Send_Due();
+    bool Send(const Outgoing_Message& message);
+    void Farewell();
+    void Tell(const std::optional<std::string>& line);
+
+    static void On_Connect(mosquitto*, void* self, int rc);
+    static void On_Disconnect(mosquitto*, void* self, int rc);
+    static void On_Publish(mosquitto*, void* self, int mid);
+    static void On_Log(mosquitto*, void* self, int level, const char* text);
+
+    const Mqtt_Settings settings;
+    const Report report;
+    const std::string availability_topic;
+    const std::vector<Discovery_Config> discovery;
+    mosquitto* mosq = nullptr;
+
+    // Shared with the window's thread and the link's destructor.
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    Outgoing_Queue queue{Queue_Capacity};
+    std::optional<Outgoing_Message> latest_state;
+    bool connect_set_due = false;
+    std::map<int, int> in_flight; // message id to QoS
+    bool stop = false;
+    bool in_connect = false; // inside the library's connect, perhaps in a name lookup
+    bool finished = false;
+    std::atomic<bool> connected{false};
+
+    // Held while a line is reported, apart from `mutex` so that a slow standard error never
+    // holds up Publish; once `silenced`, the link is gone and nothing more is reported.
+    std::mutex report_mutex;
+    bool silenced = false;
+    std::atomic<bool> abandoned{false};
+
+    // The network thread's own: the library calls the callbacks on it, from its loop.
+    Connection_Report connection;
+    Back_Off back_off;
+    bool up_this_round = false;
+    std::string refusal;      // why the broker refused, from its answer
+    std::string tls_error;    // the library's last error line, for a failed handshake
+    std::set<int> sent_early; // reported sent before the publish that made them returned
+    std::size_t events_lost_told = 0;
+    Clock::time_point publish_retry_at{};
+};
+
+namespace {
+
+Mqtt_Link::Core& Core_Of(void* self) {
+    return *static_cast<Mqtt_Link::Core*>(self);
+}
+
+} // namespace
+
+void Mqtt_Link::Core::Set_Up() {
     Library_Init();
-    mosq_ = mosquitto_new(settings_.Client_Id.empty() ? nullptr : settings_.Client_Id.c_str(), true,
-                          this);
-    if (mosq_ == nullptr)
+    mosq = mosquitto_new(settings.Client_Id.empty() ? nullptr : settings.Client_Id.c_str(), true,
+                         this);
+    if (mosq == nullptr)
         throw Mqtt_Setup_Error(std::string("the MQTT library cannot start: ") +
                                std::strerror(errno));
-    auto fail = [this](const std::string& why) {
-        mosquitto_destroy(mosq_);
-        mosq_ = nullptr;
-        throw Mqtt_Setup_Error(why);
-    };
-    // Other threads publish while the network thread runs the loop: the library must lock.
-    mosquitto_threaded_set(mosq_, true);
-    mosquitto_connect_callback_set(mosq_, &Mqtt_Link::On_Connect);
-    mosquitto_disconnect_callback_set(mosq_, &Mqtt_Link::On_Disconnect);
-    mosquitto_publish_callback_set(mosq_, &Mqtt_Link::On_Publish);
-    mosquitto_log_callback_set(mosq_, &Mqtt_Link::On_Log);
+    // Only the network thread calls the library; with this it also writes only from its loop,
+    // so a publish never reports itself sent before it has returned its id.
+    mosquitto_threaded_set(mosq, true);
+    mosquitto_connect_callback_set(mosq, &Core::On_Connect);
+    mosquitto_disconnect_callback_set(mosq, &Core::On_Disconnect);
+    mosquitto_publish_callback_set(mosq, &Core::On_Publish);
+    mosquitto_log_callback_set(mosq, &Core::On_Log);
 
     const std::string offline(Offline);
-    if (int rc = mosquitto_will_set(mosq_, availability_topic_.c_str(),
+    if (int rc = mosquitto_will_set(mosq, availability_topic.c_str(),
                                     static_cast<int>(offline.size()), offline.data(), 1, true))
-        fail("[mqtt] topic_prefix: the broker's last will cannot be set: " + Library_Error(rc));
+        throw Mqtt_Setup_Error("[mqtt] topic_prefix: the broker's last will cannot be set: " +
+                               Library_Error(rc));
 
-    if (!settings_.Username.empty()) {
+    if (!settings.Username.empty()) {
         std::string password;
-        if (!settings_.Password_File.empty()) {
-            try {
-                password = Read_Password(settings_.Password_File);
-            } catch (const Mqtt_Setup_Error& e) {
-                fail(e.what());
-            }
-        }
+        if (!settings.Password_File.empty())
+            password = Read_Password(settings.Password_File);
         const int rc =
-            mosquitto_username_pw_set(mosq_, settings_.Username.c_str(),
-                                      settings_.Password_File.empty() ? nullptr : password.c_str());
+            mosquitto_username_pw_set(mosq, settings.Username.c_str(),
+                                      settings.Password_File.empty() ? nullptr : password.c_str());
         Wipe(password);
         if (rc != MOSQ_ERR_SUCCESS)
-            fail("[mqtt] username: the library does not take it: " + Library_Error(rc));
+            throw Mqtt_Setup_Error("[mqtt] username: the library does not take it: " +
+                                   Library_Error(rc));
     }
 
-    if (settings_.Tls) {
-        const char* cert = settings_.Cert_File.empty() ? nullptr : settings_.Cert_File.c_str();
-        const char* key = settings_.Key_File.empty() ? nullptr : settings_.Key_File.c_str();
-        if (int rc =
-                mosquitto_tls_set(mosq_, settings_.Ca_File.c_str(), nullptr, cert, key, nullptr))
-            fail("[mqtt] ca_file, cert_file, key_file: the TLS files cannot be loaded: " +
-                 Library_Error(rc));
+    if (settings.Tls) {
+        const char* cert = settings.Cert_File.empty() ? nullptr : settings.Cert_File.c_str();
+        const char* key = settings.Key_File.empty() ? nullptr : settings.Key_File.c_str();
+        if (int rc = mosquitto_tls_set(mosq, settings.Ca_File.c_str(), nullptr, cert, key, nullptr))
+            throw Mqtt_Setup_Error(
+                "[mqtt] ca_file, cert_file, key_file: the TLS files cannot be loaded: " +
+                Library_Error(rc));
         // The broker's certificate must chain to ca_file and name the host connected to; there
         // is no way to turn either check off.
-        if (int rc = mosquitto_tls_opts_set(mosq_, 1, nullptr, nullptr))
-            fail("[mqtt] tls: " + Library_Error(rc));
-        mosquitto_tls_insecure_set(mosq_, false);
+        if (int rc = mosquitto_tls_opts_set(mosq, 1, nullptr, nullptr))
+            throw Mqtt_Setup_Error("[mqtt] tls: " + Library_Error(rc));
+        mosquitto_tls_insecure_set(mosq, false);
     }
+}
 
-    network_ = std::thread([this] { Network_Thread(); });
-    sender_ = std::thread([this] { Sender_Thread(); });
+Mqtt_Link::Mqtt_Link(const Mqtt_Settings& settings, Report report)
+    : core_(std::make_shared<Core>(settings, std::move(report))) {
+    core_->Set_Up();
+    network_ = std::thread([core = core_] { core->Run(); });
 }
 
 Mqtt_Link::~Mqtt_Link() {
+    std::unique_lock lock(core_->mutex);
+    core_->stop = true;
+    core_->changed.notify_all();
+    const auto asked = Clock::now();
+    while (!core_->finished) {
+        const auto waited = Clock::now() - asked;
+        if (waited >= Stop_Wait || (core_->in_connect && waited >= Lookup_Grace))
+            break;
+        core_->changed.wait_for(lock, 20ms);
+    }
+    const bool finished = core_->finished;
+    if (!finished)
+        core_->abandoned = true;
+    lock.unlock();
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard quiet(core_->report_mutex);
+        core_->silenced = true;
     }
-    changed_.notify_all();
-    sender_.join();
-    if (connected_) {
-        const std::string offline(Offline);
-        mosquitto_publish(mosq_, nullptr, availability_topic_.c_str(),
-                          static_cast<int>(offline.size()), offline.data(), 1, true);
-        mosquitto_disconnect(mosq_);
-    }
-    {
-        std::lock_guard lock(mutex_);
-        stop_network_ = true;
-    }
-    changed_.notify_all();
-    network_.join();
-    mosquitto_destroy(mosq_);
+    if (finished)
+        network_.join();
+    else
+        network_.detach();
 }
 
 void Mqtt_Link::Publish(Outgoing_Message message) {
-    {
-        std::lock_guard lock(mutex_);
-        if (message.Kind == Message_Kind::State)
-            latest_state_ = message;
-        queue_.Push(std::move(message));
-    }
-    changed_.notify_all();
+    std::lock_guard lock(core_->mutex);
+    if (message.Kind == Message_Kind::State)
+        core_->latest_state = message;
+    core_->queue.Push(std::move(message));
+}
+
+bool Mqtt_Link::Connected() const {
+    return core_->connected;
 }
 
 std::size_t Mqtt_Link::Queued() const {
-    std::lock_guard lock(mutex_);
-    return queue_.Size();
+    std::lock_guard lock(core_->mutex);
+    return core_->queue.Size();
 }
 
 bool Mqtt_Link::Idle() const {
-    std::lock_guard lock(mutex_);
-    return queue_.Empty() && in_flight_.empty() && !connect_set_due_;
+    std::lock_guard lock(core_->mutex);
+    return core_->queue.Empty() && core_->in_flight.empty() && !core_->connect_set_due;
 }
 
-void Mqtt_Link::Tell(const std::optional<std::string>& line) {
-    if (line && report_)
-        report_(*line);
+void Mqtt_Link::Core::Tell(const std::optional<std::string>& line) {
+    if (!line || !report)
+        return;
+    std::lock_guard lock(report_mutex);
+    if (!silenced)
+        report(*line);
 }
 
-// Connects, runs the library's loop while the connection lasts, and after it ends waits and
-// connects again. Running the loop here rather than on the library's own thread keeps the
-// retries going after a failed TLS handshake, which ends the library's thread for good.
-void Mqtt_Link::Network_Thread() {
-    const auto stop_now = [this](std::chrono::steady_clock::time_point farewell_end) {
-        std::lock_guard lock(mutex_);
-        return stop_network_ && (!connected_ || std::chrono::steady_clock::now() > farewell_end);
-    };
+// Connects without waiting for the broker, then runs the library's loop in short rounds while
+// the connection lasts, handing it the waiting messages between rounds; after the connection
+// ends, waits and connects again. Running the loop here rather than on the library's own thread
+// keeps the retries going after a failed TLS handshake, which ends the library's thread for good.
+void Mqtt_Link::Core::Run() {
     bool first = true;
+    bool in_session = false;
+    auto next_attempt = Clock::now();
     for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stop_network_)
-                return;
-        }
-        up_this_round_ = false;
-        refusal_.clear();
-        tls_error_.clear();
-        int rc = first ? mosquitto_connect(mosq_, settings_.Host.c_str(), settings_.Port,
-                                           settings_.Keepalive)
-                       : mosquitto_reconnect(mosq_);
-        first = rc != MOSQ_ERR_SUCCESS && first;
-        if (rc == MOSQ_ERR_SUCCESS) {
-            std::optional<std::chrono::steady_clock::time_point> farewell_end;
-            for (;;) {
-                {
-                    std::lock_guard lock(mutex_);
-                    if (stop_network_ && !farewell_end)
-                        farewell_end = std::chrono::steady_clock::now() + Farewell_Wait;
-                }
-                if (farewell_end && stop_now(*farewell_end))
-                    break;
-                rc = mosquitto_loop(mosq_, Loop_Wait_Ms, 1);
-                if (rc != MOSQ_ERR_SUCCESS)
+        if (!in_session) {
+            if (!Wait_Before_Attempt(next_attempt))
+                break;
+            up_this_round = false;
+            refusal.clear();
+            tls_error.clear();
+            // The host's name is looked up in here, the one call that may wait on the network.
+            const int rc = first ? mosquitto_connect_async(mosq, settings.Host.c_str(),
+                                                           settings.Port, settings.Keepalive)
+                                 : mosquitto_reconnect_async(mosq);
+            {
+                std::lock_guard lock(mutex);
+                in_connect = false;
+                if (stop)
                     break;
             }
+            first = first && rc != MOSQ_ERR_SUCCESS;
+            if (rc != MOSQ_ERR_SUCCESS) {
+                Session_Ended(rc);
+                next_attempt = Clock::now() + std::chrono::seconds(back_off.Next());
+                continue;
+            }
+            in_session = true;
         }
+        Send_Due();
+        const int rc = mosquitto_loop(mosq, Loop_Wait_Ms, 1);
+        bool stopping = false;
         {
-            std::lock_guard lock(mutex_);
-            if (stop_network_)
-                return;
+            std::lock_guard lock(mutex);
+            stopping = stop;
         }
-        std::string why = !refusal_.empty()     ? refusal_
-                          : !tls_error_.empty() ? "TLS: " + tls_error_
-                          : rc == MOSQ_ERR_KEEPALIVE
-                              ? "the broker did not answer within the keepalive"
-                              : Library_Error(rc);
-        Tell(up_this_round_ ? connection_.Lost(why) : connection_.Attempt_Failed(why));
-        if (connected_) {
-            connected_ = false;
-            changed_.notify_all();
+        if (stopping) {
+            Farewell();
+            break;
         }
-        Wait_Before_Retry(back_off_.Next());
+        if (rc != MOSQ_ERR_SUCCESS) {
+            in_session = false;
+            Session_Ended(rc);
+            next_attempt = Clock::now() + std::chrono::seconds(back_off.Next());
+        }
     }
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    changed.notify_all();
 }
 
-void Mqtt_Link::Wait_Before_Retry(int seconds) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stop_network_; });
+// Waits for the time of the next attempt; false when the link is to stop instead.
+bool Mqtt_Link::Core::Wait_Before_Attempt(Clock::time_point when) {
+    std::unique_lock lock(mutex);
+    changed.wait_until(lock, when, [this] { return stop; });
+    if (stop)
+        return false;
+    in_connect = true;
+    return true;
 }
 
-void Mqtt_Link::On_Connect(mosquitto*, void* self, int rc) {
-    auto* link = static_cast<Mqtt_Link*>(self);
-    if (rc != 0) {
-        link->refusal_ = std::string("the broker refused: ") + mosquitto_connack_string(rc);
+void Mqtt_Link::Core::Session_Ended(int rc) {
+    const std::string why = !refusal.empty()     ? refusal
+                            : !tls_error.empty() ? "TLS: " + tls_error
+                            : rc == MOSQ_ERR_KEEPALIVE
+                                ? "the broker did not answer within the keepalive"
+                                : Library_Error(rc);
+    Tell(up_this_round ? connection.Lost(why) : connection.Attempt_Failed(why));
+    std::lock_guard lock(mutex);
+    connected = false;
+    // The library drops unsent QoS 0 messages with the connection and sends the QoS 1 ones
+    // again on the next, so only those stay counted.
+    std::erase_if(in_flight, [](const auto& entry) { return entry.second == 0; });
+}
+
+// Gives the library what is due: after a new connection the connection's set, then queued
+// messages while fewer than Max_In_Flight are unsent.
+void Mqtt_Link::Core::Send_Due() {
+    std::unique_lock lock(mutex);
+    if (!connected || Clock::now() < publish_retry_at)
         return;
-    }
-    link->up_this_round_ = true;
-    link->back_off_.Reset();
-    link->Tell(link->connection_.Connected());
-    {
-        std::lock_guard lock(link->mutex_);
-        link->connected_ = true;
-        link->connect_set_due_ = true;
-    }
-    link->changed_.notify_all();
-}
-
-void Mqtt_Link::On_Disconnect(mosquitto*, void* self, int) {
-    auto* link = static_cast<Mqtt_Link*>(self);
-    {
-        std::lock_guard lock(link->mutex_);
-        link->connected_ = false;
-        // The library drops unsent QoS 0 messages with the connection and sends the QoS 1 ones
-        // again on the next, so only those stay counted.
-        std::erase_if(link->in_flight_, [](const auto& entry) { return entry.second == 0; });
-    }
-    link->changed_.notify_all();
-}
-
-void Mqtt_Link::On_Publish(mosquitto*, void* self, int mid) {
-    auto* link = static_cast<Mqtt_Link*>(self);
-    {
-        std::lock_guard lock(link->mutex_);
-        if (link->in_flight_.erase(mid) == 0)
-            link->sent_early_.insert(mid);
-    }
-    link->changed_.notify_all();
-}
-
-void Mqtt_Link::On_Log(mosquitto*, void* self, int level, const char* text) {
-    if (level == MOSQ_LOG_ERR)
-        static_cast<Mqtt_Link*>(self)->tls_error_ = text;
-}
-
-void Mqtt_Link::Send(const Outgoing_Message& message) {
-    int mid = 0;
-    {
-        std::lock_guard lock(mutex_);
-        // Noted before the library can report it sent; the id is known only afterwards.
-        in_flight_[-1] = message.Qos;
-    }
-    const int rc = mosquitto_publish(mosq_, &mid, message.Topic.c_str(),
-                                     static_cast<int>(message.Payload.size()),
-                                     message.Payload.data(), message.Qos, message.Retain);
-    std::lock_guard lock(mutex_);
-    in_flight_.erase(-1);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        // Not connected after all: an event waits for the next connection; a state is kept as
-        // the latest anyway.
-        if (message.Kind == Message_Kind::Event)
-            queue_.Push_Front(message);
-        return;
-    }
-    if (sent_early_.erase(mid) == 0)
-        in_flight_[mid] = message.Qos;
-}
-
-void Mqtt_Link::Sender_Thread() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] {
-            return stopping_ ||
-                   (connected_ &&
-                    (connect_set_due_ || (!queue_.Empty() && in_flight_.size() < Max_In_Flight)));
-        });
-        if (stopping_)
-            return;
-        if (queue_.Events_Lost() != events_lost_told_) {
-            events_lost_told_ = queue_.Events_Lost();
-            const std::string line = "mqtt: the broker was away so long that " +
-                                     std::to_string(events_lost_told_) +
-                                     " excursion messages were dropped";
-            lock.unlock();
-            Tell(line);
-            lock.lock();
-        }
-        if (connect_set_due_) {
-            connect_set_due_ = false;
-            std::vector<Outgoing_Message> set;
-            const std::string online(Online);
-            set.push_back({Message_Kind::State, availability_topic_, online, true, 1});
-            for (const auto& config : discovery_)
-                set.push_back({Message_Kind::State, config.Topic, config.Payload, true, 1});
-            // The latest state goes out last of all: again now unless a state still waits in
-            // the queue, which will leave the latest one retained when it goes.
-            if (latest_state_ && !queue_.Holds_State())
-                set.push_back(*latest_state_);
-            lock.unlock();
-            for (const auto& message : set)
-                Send(message);
-            lock.lock();
-            continue;
-        }
-        auto message = queue_.Pop();
+    if (queue.Events_Lost() != events_lost_told) {
+        events_lost_told = queue.Events_Lost();
+        const std::string line = "mqtt: the broker was away so long that " +
+                                 std::to_string(events_lost_told) +
+                                 " excursion messages were dropped";
         lock.unlock();
-        if (message)
-            Send(*message);
+        Tell(line);
         lock.lock();
     }
+    if (connect_set_due) {
+        connect_set_due = false;
+        std::vector<Outgoing_Message> set;
+        const std::string online(Online);
+        set.push_back({Message_Kind::State, availability_topic, online, true, 1});
+        for (const auto& config : discovery)
+            set.push_back({Message_Kind::State, config.Topic, config.Payload, true, 1});
+        // The latest state goes out last of all: again now unless a state still waits in the
+        // queue, which will leave the latest one retained when it goes.
+        if (latest_state && !queue.Holds_State())
+            set.push_back(*latest_state);
+        lock.unlock();
+        for (const auto& message : set)
+            Send(message);
+        return;
+    }
+    while (!queue.Empty() && in_flight.size() < Max_In_Flight) {
+        auto message = queue.Pop();
+        lock.unlock();
+        const bool sent = Send(*message);
+        lock.lock();
+        if (!sent)
+            return;
+    }
+}
+
+// Hands one message to the library; false when it could not, and the rest should wait.
+bool Mqtt_Link::Core::Send(const Outgoing_Message& message) {
+    int mid = 0;
+    const int rc = mosquitto_publish(mosq, &mid, message.Topic.c_str(),
+                                     static_cast<int>(message.Payload.size()),
+                                     message.Payload.data(), message.Qos, message.Retain);
+    if (rc == MOSQ_ERR_SUCCESS) {
+        // The library reports a message sent only from its loop, which runs on this thread, so
+        // the id is noted before any report of it, and before a lost connection can clear it.
+        std::lock_guard lock(mutex);
+        if (sent_early.erase(mid) == 0)
+            in_flight[mid] = message.Qos;
+        return true;
+    }
+    if (Refused_For_Good(rc)) {
+        // Kept, it would stand at the head of the queue for ever and hold back every event
+        // behind it.
+        Tell("mqtt: a message for " + message.Topic + " is dropped: " + Library_Error(rc));
+        return true;
+    }
+    // Not sent for now (the connection just went, or no memory): an event waits for another
+    // try, a state is kept as the latest anyway. The pause keeps a failure that lasts from
+    // turning the loop into a busy one.
+    std::lock_guard lock(mutex);
+    if (message.Kind == Message_Kind::Event)
+        queue.Push_Front(message);
+    publish_retry_at = Clock::now() + Publish_Retry_Wait;
+    return false;
+}
+
+// "offline" and a clean disconnect, for as long as the broker takes them within Farewell_Wait.
+void Mqtt_Link::Core::Farewell() {
+    if (!connected)
+        return;
+    const std::string offline(Offline);
+    mosquitto_publish(mosq, nullptr, availability_topic.c_str(), static_cast<int>(offline.size()),
+                      offline.data(), 1, true);
+    mosquitto_disconnect(mosq);
+    const auto end = Clock::now() + Farewell_Wait;
+    while (connected && Clock::now() < end)
+        if (mosquitto_loop(mosq, 50, 1) != MOSQ_ERR_SUCCESS)
+            break;
+}
+
+void Mqtt_Link::Core::On_Connect(mosquitto*, void* self, int rc) {
+    auto& core = Core_Of(self);
+    if (rc != 0) {
+        core.refusal = std::string("the broker refused: ") + mosquitto_connack_string(rc);
+        return;
+    }
+    core.up_this_round = true;
+    core.back_off.Reset();
+    core.Tell(core.connection.Connected());
+    std::lock_guard lock(core.mutex);
+    core.connected = true;
+    core.connect_set_due = true;
+    core.publish_retry_at = {};
+}
+
+void Mqtt_Link::Core::On_Disconnect(mosquitto*, void* self, int) {
+    auto& core = Core_Of(self);
+    std::lock_guard lock(core.mutex);
+    core.connected = false;
+    std::erase_if(core.in_flight, [](const auto& entry) { return entry.second == 0; });
+}
+
+void Mqtt_Link::Core::On_Publish(mosquitto*, void* self, int mid) {
+    auto& core = Core_Of(self);
+    std::lock_guard lock(core.mutex);
+    if (core.in_flight.erase(mid) == 0)
+        core.sent_early.insert(mid);
+}
+
+void Mqtt_Link::Core::On_Log(mosquitto*, void* self, int level, const char* text) {
+    if (level == MOSQ_LOG_ERR)
+        Core_Of(self).tls_error = text;
 }
 
 } // namespace tazel
