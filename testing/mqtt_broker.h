@@ -1,6 +1,6 @@
 // A real mosquitto broker for a test, on a free loopback port with a configuration the test
 // writes, stopped (and reaped) when it goes out of scope; a libmosquitto subscriber that keeps
-// what it receives; and a listener that takes connections and never answers.
+// what it receives; a listener that takes connections and never answers, and one that takes none.
 #pragma once
 
 #include "temp_dir.h"
@@ -16,6 +16,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -111,6 +112,10 @@ public:
         }
     }
 
+    // A broker that stops answering in the middle of a session, and one that goes on.
+    void Pause() { ::kill(pid_, SIGSTOP); }
+    void Resume() { ::kill(pid_, SIGCONT); }
+
     void Stop() {
         if (pid_ <= 0)
             return;
@@ -146,6 +151,49 @@ public:
 
 private:
     int fd_ = -1;
+    int port_ = 0;
+};
+
+// A listener whose accept queue is full: a connection to it never completes its handshake, as
+// with a broker too busy to take one more.
+class Full_Listener {
+public:
+    Full_Listener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        // A backlog of 0 still queues one connection, which is never accepted.
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("cannot listen");
+        port_ = ntohs(address.sin_port);
+        // Fills the queue until a connection stays pending, then keeps it pending.
+        for (int i = 0; i < 8; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            fillers_.push_back(fd);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                continue;
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 300) == 0)
+                return;
+        }
+        throw std::runtime_error("the accept queue does not fill");
+    }
+    ~Full_Listener() {
+        for (const int fd : fillers_)
+            ::close(fd);
+        ::close(listener_);
+    }
+    Full_Listener(const Full_Listener&) = delete;
+    Full_Listener& operator=(const Full_Listener&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    std::vector<int> fillers_;
     int port_ = 0;
 };
 

@@ -6,15 +6,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <mosquitto.h>
 #include <mutex>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <string.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tazel {
@@ -81,6 +84,40 @@ bool Refused_For_Good(int rc) {
     }
 }
 
+// An eventfd that says "now": the waits below are a poll() with a relative timeout, because a
+// wait for a moment on the steady clock cannot be interrupted by a pipe and would wait for ever
+// under a clock that someone moves (libfaketime moves it in the tests).
+class Wake_Up {
+public:
+    Wake_Up() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (fd_ < 0)
+            throw Mqtt_Setup_Error(std::string("the MQTT link cannot start: ") +
+                                   std::strerror(errno));
+    }
+    ~Wake_Up() { ::close(fd_); }
+    Wake_Up(const Wake_Up&) = delete;
+    Wake_Up& operator=(const Wake_Up&) = delete;
+
+    void Signal() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(fd_, &one, sizeof one);
+    }
+    // Until signalled or `timeout` has passed; the signal stays, so every later wait ends at once.
+    void Wait(Clock::duration timeout) {
+        const auto end = Clock::now() + timeout;
+        for (auto left = timeout; left > Clock::duration::zero(); left = end - Clock::now()) {
+            pollfd p{fd_, POLLIN, 0};
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            const int ready = ::poll(&p, 1, static_cast<int>(ms));
+            if (ready > 0 || (ready < 0 && errno != EINTR))
+                return;
+        }
+    }
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 struct Mqtt_Link::Core {
@@ -98,7 +135,7 @@ struct Mqtt_Link::Core {
 
     void Set_Up();
     void Run();
-    bool Wait_Before_Attempt(Clock::time_point when);
+    bool Wait_Before_Attempt(Clock::duration wait);
     void Session_Ended(int rc);
     void Send_Due();
     bool Send(const Outgoing_Message& message);
@@ -118,7 +155,8 @@ struct Mqtt_Link::Core {
 
     // Shared with the window's thread and the link's destructor.
     mutable std::mutex mutex;
-    std::condition_variable changed;
+    Wake_Up stop_asked; // from the destructor to the network thread
+    Wake_Up ended;      // from the network thread to the destructor
     Outgoing_Queue queue{Queue_Capacity};
     std::optional<Outgoing_Message> latest_state;
     bool connect_set_due = false;
@@ -138,9 +176,10 @@ struct Mqtt_Link::Core {
     Connection_Report connection;
     Back_Off back_off;
     bool up_this_round = false;
-    std::string refusal;      // why the broker refused, from its answer
-    std::string tls_error;    // the library's last error line, for a failed handshake
-    std::set<int> sent_early; // reported sent before the publish that made them returned
+    std::string refusal;   // why the broker refused, from its answer
+    std::string tls_error; // the library's last error line, for a failed handshake
+    // Reported sent before the publish that made them returned, should the library ever do so.
+    std::set<int> sent_early;
     std::size_t events_lost_told = 0;
     Clock::time_point publish_retry_at{};
 };
@@ -209,20 +248,25 @@ Mqtt_Link::Mqtt_Link(const Mqtt_Settings& settings, Report report)
 }
 
 Mqtt_Link::~Mqtt_Link() {
-    std::unique_lock lock(core_->mutex);
-    core_->stop = true;
-    core_->changed.notify_all();
-    const auto asked = Clock::now();
-    while (!core_->finished) {
-        const auto waited = Clock::now() - asked;
-        if (waited >= Stop_Wait || (core_->in_connect && waited >= Lookup_Grace))
-            break;
-        core_->changed.wait_for(lock, 20ms);
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->stop = true;
     }
-    const bool finished = core_->finished;
-    if (!finished)
-        core_->abandoned = true;
-    lock.unlock();
+    core_->stop_asked.Signal();
+    const auto asked = Clock::now();
+    bool finished = false;
+    for (;;) {
+        {
+            std::lock_guard lock(core_->mutex);
+            const auto waited = Clock::now() - asked;
+            finished = core_->finished;
+            if (finished || waited >= Stop_Wait || (core_->in_connect && waited >= Lookup_Grace)) {
+                core_->abandoned = !finished;
+                break;
+            }
+        }
+        core_->ended.Wait(20ms);
+    }
     {
         std::lock_guard quiet(core_->report_mutex);
         core_->silenced = true;
@@ -269,10 +313,10 @@ void Mqtt_Link::Core::Tell(const std::optional<std::string>& line) {
 void Mqtt_Link::Core::Run() {
     bool first = true;
     bool in_session = false;
-    auto next_attempt = Clock::now();
+    Clock::duration wait{};
     for (;;) {
         if (!in_session) {
-            if (!Wait_Before_Attempt(next_attempt))
+            if (!Wait_Before_Attempt(wait))
                 break;
             up_this_round = false;
             refusal.clear();
@@ -290,7 +334,7 @@ void Mqtt_Link::Core::Run() {
             first = first && rc != MOSQ_ERR_SUCCESS;
             if (rc != MOSQ_ERR_SUCCESS) {
                 Session_Ended(rc);
-                next_attempt = Clock::now() + std::chrono::seconds(back_off.Next());
+                wait = std::chrono::seconds(back_off.Next());
                 continue;
             }
             in_session = true;
@@ -309,20 +353,20 @@ void Mqtt_Link::Core::Run() {
         if (rc != MOSQ_ERR_SUCCESS) {
             in_session = false;
             Session_Ended(rc);
-            next_attempt = Clock::now() + std::chrono::seconds(back_off.Next());
+            wait = std::chrono::seconds(back_off.Next());
         }
     }
     {
         std::lock_guard lock(mutex);
         finished = true;
     }
-    changed.notify_all();
+    ended.Signal();
 }
 
-// Waits for the time of the next attempt; false when the link is to stop instead.
-bool Mqtt_Link::Core::Wait_Before_Attempt(Clock::time_point when) {
-    std::unique_lock lock(mutex);
-    changed.wait_until(lock, when, [this] { return stop; });
+// Waits before the next attempt; false when the link is to stop instead.
+bool Mqtt_Link::Core::Wait_Before_Attempt(Clock::duration wait) {
+    stop_asked.Wait(wait);
+    std::lock_guard lock(mutex);
     if (stop)
         return false;
     in_connect = true;
@@ -338,6 +382,7 @@ void Mqtt_Link::Core::Session_Ended(int rc) {
     Tell(up_this_round ? connection.Lost(why) : connection.Attempt_Failed(why));
     std::lock_guard lock(mutex);
     connected = false;
+    sent_early.clear();
     // The library drops unsent QoS 0 messages with the connection and sends the QoS 1 ones
     // again on the next, so only those stay counted.
     std::erase_if(in_flight, [](const auto& entry) { return entry.second == 0; });
