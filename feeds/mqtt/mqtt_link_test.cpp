@@ -177,6 +177,30 @@ TEST(Mqtt_Link, ABrokerBackFromAStopIsWholeAgainWithTheLatestState) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](auto& l) { return l.starts_with("mqtt: lost"); }),
               1);
+    // Nothing from before the stop still counts as given to the library and unsent.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!feed.link->Idle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(feed.link->Idle()) << feed.link->Queued();
+}
+
+TEST(Mqtt_Link, AMessageTheLibraryRefusesIsDroppedWithALineAndHoldsNothingBack) {
+    Mqtt_Broker broker;
+    Feed_Run feed(Settings_For(broker.Port()));
+    Mqtt_Subscriber live(broker.Port());
+    ASSERT_TRUE(feed.Wait_For_Line("mqtt: connected"));
+    ASSERT_TRUE(live.Wait_For([](const auto& all) { return !all.empty(); })); // subscribed
+    const std::string refused[] = {"tazel_morvish/excursion/#", "tazel_morvish/\xff\xfe"};
+    for (const auto& topic : refused)
+        feed.link->Publish({Message_Kind::Event, topic, "{}", false, 1});
+    feed.link->Publish({Message_Kind::Event, "tazel_morvish/excursion", "after", false, 1});
+    EXPECT_TRUE(live.Wait_For([](const auto& all) {
+        const auto event = Mqtt_Subscriber::Last_On(all, "tazel_morvish/excursion");
+        return event && event->Payload == "after";
+    }));
+    for (const auto& topic : refused)
+        EXPECT_TRUE(feed.Wait_For_Line("mqtt: a message for " + topic + " is dropped: ", 1s))
+            << topic;
 }
 
 TEST(Mqtt_Link, AWrongPasswordIsOneClearLineAndTheMonitorGoesOn) {
