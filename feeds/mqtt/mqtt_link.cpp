@@ -17,6 +17,7 @@
 #include <set>
 #include <string.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,9 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// How long one round of the library's loop waits on the socket: the latest a queued message or
-// a request to stop is noticed.
-constexpr int Loop_Wait_Ms = 100;
+// The longest wait for the socket between two rounds of the library's loop, which keeps the
+// connection alive; a queued message or a request to stop ends the wait at once.
+constexpr int Loop_Wait_Ms = 1000;
 // How long the "offline" message and the disconnect may take on the way out, and how long the
 // link waits in all for its thread: a stop must never wait on a broker.
 constexpr auto Farewell_Wait = 1000ms;
@@ -98,9 +99,14 @@ public:
     Wake_Up(const Wake_Up&) = delete;
     Wake_Up& operator=(const Wake_Up&) = delete;
 
+    int Fd() const { return fd_; }
     void Signal() {
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(fd_, &one, sizeof one);
+    }
+    void Clear() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(fd_, &count, sizeof count);
     }
     // Until signalled or `timeout` has passed; the signal stays, so every later wait ends at once.
     void Wait(Clock::duration timeout) {
@@ -137,6 +143,7 @@ struct Mqtt_Link::Core {
     void Run();
     bool Wait_Before_Attempt(Clock::duration wait);
     void Session_Ended(int rc);
+    int Loop_Round();
     void Send_Due();
     bool Send(const Outgoing_Message& message);
     void Farewell();
@@ -157,6 +164,7 @@ struct Mqtt_Link::Core {
     mutable std::mutex mutex;
     Wake_Up stop_asked; // from the destructor to the network thread
     Wake_Up ended;      // from the network thread to the destructor
+    Wake_Up queued;     // from Publish to the network thread
     Outgoing_Queue queue{Queue_Capacity};
     std::optional<Outgoing_Message> latest_state;
     bool connect_set_due = false;
@@ -176,8 +184,9 @@ struct Mqtt_Link::Core {
     Connection_Report connection;
     Back_Off back_off;
     bool up_this_round = false;
-    std::string refusal;   // why the broker refused, from its answer
-    std::string tls_error; // the library's last error line, for a failed handshake
+    std::string refusal;     // why the broker refused, from its answer
+    std::string tls_error;   // the library's last error line, for a failed handshake
+    std::string dead_socket; // why the socket died before the connection was up
     // Reported sent before the publish that made them returned, should the library ever do so.
     std::set<int> sent_early;
     std::size_t events_lost_told = 0;
@@ -282,6 +291,7 @@ void Mqtt_Link::Publish(Outgoing_Message message) {
     if (message.Kind == Message_Kind::State)
         core_->latest_state = message;
     core_->queue.Push(std::move(message));
+    core_->queued.Signal();
 }
 
 bool Mqtt_Link::Connected() const {
@@ -321,6 +331,7 @@ void Mqtt_Link::Core::Run() {
             up_this_round = false;
             refusal.clear();
             tls_error.clear();
+            dead_socket.clear();
             // The host's name is looked up in here, the one call that may wait on the network.
             const int rc = first ? mosquitto_connect_async(mosq, settings.Host.c_str(),
                                                            settings.Port, settings.Keepalive)
@@ -340,7 +351,7 @@ void Mqtt_Link::Core::Run() {
             in_session = true;
         }
         Send_Due();
-        const int rc = mosquitto_loop(mosq, Loop_Wait_Ms, 1);
+        const int rc = Loop_Round();
         bool stopping = false;
         {
             std::lock_guard lock(mutex);
@@ -374,8 +385,9 @@ bool Mqtt_Link::Core::Wait_Before_Attempt(Clock::duration wait) {
 }
 
 void Mqtt_Link::Core::Session_Ended(int rc) {
-    const std::string why = !refusal.empty()     ? refusal
-                            : !tls_error.empty() ? "TLS: " + tls_error
+    const std::string why = !refusal.empty()       ? refusal
+                            : !dead_socket.empty() ? dead_socket
+                            : !tls_error.empty()   ? "TLS: " + tls_error
                             : rc == MOSQ_ERR_KEEPALIVE
                                 ? "the broker did not answer within the keepalive"
                                 : Library_Error(rc);
@@ -386,6 +398,32 @@ void Mqtt_Link::Core::Session_Ended(int rc) {
     // The library drops unsent QoS 0 messages with the connection and sends the QoS 1 ones
     // again on the next, so only those stay counted.
     std::erase_if(in_flight, [](const auto& entry) { return entry.second == 0; });
+}
+
+// Waits for the socket, a queued message or a stop, then lets the library do what is ready. The
+// library's own loop would wait on its socket alone, and a message queued meanwhile would wait
+// with it.
+int Mqtt_Link::Core::Loop_Round() {
+    const short socket_events = mosquitto_want_write(mosq) ? POLLIN | POLLOUT : POLLIN;
+    pollfd ready[] = {{mosquitto_socket(mosq), socket_events, 0},
+                      {queued.Fd(), POLLIN, 0},
+                      {stop_asked.Fd(), POLLIN, 0}};
+    if (::poll(ready, std::size(ready), Loop_Wait_Ms) > 0 && ready[1].revents != 0)
+        queued.Clear();
+    const int rc = mosquitto_loop(mosq, 0, 1);
+    // A TLS handshake on a socket that has died (a port that refused, a broker that hung up)
+    // is taken by the library for one still under way, and tried again at once until the
+    // keepalive: a busy loop of up to an hour. It ends here instead.
+    if (rc == MOSQ_ERR_SUCCESS && !connected && (ready[0].revents & (POLLERR | POLLHUP)) != 0) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        ::getsockopt(ready[0].fd, SOL_SOCKET, SO_ERROR, &error, &size);
+        dead_socket =
+            error != 0 ? std::strerror(error) : "the connection ended before the broker answered";
+        mosquitto_disconnect(mosq);
+        return MOSQ_ERR_CONN_LOST;
+    }
+    return rc;
 }
 
 // Gives the library what is due: after a new connection the connection's set, then queued
