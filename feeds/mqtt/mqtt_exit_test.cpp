@@ -76,6 +76,8 @@ std::optional<std::vector<std::string>> With_Unanswered_Name_Server(const testin
         return std::nullopt;
     // The longest waits the resolver takes: it asks for minutes.
     dir.Write("resolv.conf", "nameserver 127.0.0.1\noptions timeout:30 attempts:5\n");
+    // Plain DNS only: a local resolver service would carry the question off the machine.
+    dir.Write("nsswitch.conf", "hosts: files dns\n");
     // The socket is bound before the monitor starts and handed down to it, so the questions
     // wait in its buffer and no "port unreachable" ends them.
     const std::string hold_port_53 = "import os, socket, sys\n"
@@ -91,9 +93,10 @@ std::optional<std::vector<std::string>> With_Unanswered_Name_Server(const testin
     }
     for (const std::string& arg :
          {std::string("sh"), std::string("-c"),
-          std::string("ip link set lo up && mount --bind \"$0\" /etc/resolv.conf && exec \"$@\""),
-          (dir / "resolv.conf").string(), std::string(TAZEL_PYTHON_PROGRAM), std::string("-c"),
-          hold_port_53, program})
+          std::string("ip link set lo up && mount --bind \"$0/resolv.conf\" /etc/resolv.conf && "
+                      "mount --bind \"$0/nsswitch.conf\" /etc/nsswitch.conf && exec \"$@\""),
+          dir.Path().string(), std::string(TAZEL_PYTHON_PROGRAM), std::string("-c"), hold_port_53,
+          program})
         argv.push_back(arg);
     return argv;
 }
@@ -188,7 +191,9 @@ TEST_P(Mqtt_Exit, TheMonitorStopsWithin2sWhateverTheBrokerDoes) {
         while (!std::filesystem::exists(dir / "run/Tazel_Morvish_URL.txt") &&
                Clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
-        std::this_thread::sleep_for(1s);
+        // Not long: libfaketime speeds up the resolver's waits too, and the name lookup, begun at
+        // the start, gives up after 150 s of the monitor's time, 2.5 s of the test's.
+        std::this_thread::sleep_for(300ms);
     }
     ASSERT_FALSE(monitor.Wait_Until(Clock::now())) << "the monitor stopped early: " << err();
     const std::string before = err();
