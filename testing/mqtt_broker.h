@@ -134,24 +134,25 @@ private:
 // Takes connections into its backlog and never reads or writes: a broker that has stalled.
 class Silent_Listener {
 public:
-    Silent_Listener() {
+    explicit Silent_Listener(int backlog = 16) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(fd_, 16) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        address_.sin_family = AF_INET;
+        address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address_;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address_), size) != 0 ||
+            ::listen(fd_, backlog) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address_), &size) != 0)
             throw std::runtime_error("cannot listen");
-        port_ = ntohs(address.sin_port);
     }
     ~Silent_Listener() { ::close(fd_); }
-    int Port() const { return port_; }
+    Silent_Listener(const Silent_Listener&) = delete;
+    Silent_Listener& operator=(const Silent_Listener&) = delete;
+    int Port() const { return ntohs(address_.sin_port); }
+    const sockaddr_in& Address() const { return address_; }
 
 private:
     int fd_ = -1;
-    int port_ = 0;
+    sockaddr_in address_{};
 };
 
 // A listener whose accept queue is full: a connection to it never completes its handshake, as
@@ -159,42 +160,34 @@ private:
 class Full_Listener {
 public:
     Full_Listener() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        // A backlog of 0 still queues one connection, which is never accepted.
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listener_, 0) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            throw std::runtime_error("cannot listen");
-        port_ = ntohs(address.sin_port);
+        const auto* address = reinterpret_cast<const sockaddr*>(&listener_.Address());
         // Fills the queue until a connection stays pending, then keeps it pending.
         for (int i = 0; i < 8; ++i) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             fillers_.push_back(fd);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            if (::connect(fd, address, sizeof(sockaddr_in)) == 0)
                 continue;
             pollfd p{fd, POLLOUT, 0};
             if (::poll(&p, 1, 300) == 0)
                 return;
         }
+        Close_Fillers();
         throw std::runtime_error("the accept queue does not fill");
     }
-    ~Full_Listener() {
-        for (const int fd : fillers_)
-            ::close(fd);
-        ::close(listener_);
-    }
+    ~Full_Listener() { Close_Fillers(); }
     Full_Listener(const Full_Listener&) = delete;
     Full_Listener& operator=(const Full_Listener&) = delete;
-    int Port() const { return port_; }
+    int Port() const { return listener_.Port(); }
 
 private:
-    int listener_ = -1;
+    void Close_Fillers() {
+        for (const int fd : fillers_)
+            ::close(fd);
+        fillers_.clear();
+    }
+
+    Silent_Listener listener_{0}; // a backlog of 0 still queues one connection, never accepted
     std::vector<int> fillers_;
-    int port_ = 0;
 };
 
 struct Received {
