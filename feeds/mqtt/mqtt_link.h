@@ -1,8 +1,9 @@
 // The monitor's connection to an MQTT broker (libmosquitto). The window's thread only hands
 // messages over (Publish takes a lock, queues and returns). One network thread of the link's own
-// makes every call into the library: it starts a connection without waiting for it, runs the
-// library's loop in short rounds, gives it the waiting messages between rounds, and after any
-// failure (refused, lost, no answer, a TLS handshake that fails) tries again with a growing wait.
+// makes every call into the library: it starts a connection without waiting for it, waits on the
+// socket and the queue together, gives the library the waiting messages between rounds of its
+// loop, and after any failure (refused, lost, no answer, a TLS handshake that fails) tries again
+// with a growing wait.
 // Every new connection gets the availability, the discovery configs and the latest state again,
 // so a broker restarted without its retained messages is whole at once.
 #pragma once
@@ -38,8 +39,8 @@ public:
     // Starts connecting at once; throws Mqtt_Setup_Error. `report` gets one line per change of
     // the connection's state, from the network thread, and never after the link is gone.
     Mqtt_Link(const Mqtt_Settings& settings, Report report);
-    // Tells the broker "offline" and disconnects, and returns within about a second and a half
-    // whatever the broker or the name service does.
+    // Tells the broker "offline" and disconnects, and returns within 1.3 s whatever the broker
+    // or the name service does.
     ~Mqtt_Link();
     Mqtt_Link(const Mqtt_Link&) = delete;
     Mqtt_Link& operator=(const Mqtt_Link&) = delete;
