@@ -13,9 +13,15 @@ namespace {
 
 // The handler can only write to a pipe; the event loop reads the other end.
 int Signal_Pipe[2] = {-1, -1};
+constexpr int Stop_Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void On_Stop_Signal(int signal_number) {
     const int saved = errno;
+    // The first asks for the clean way out; the next, of any of them, takes the default one.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    for (const int other : Stop_Signals)
+        ::sigaction(other, &fallback, nullptr);
     const auto byte = static_cast<char>(signal_number);
     [[maybe_unused]] const auto written = ::write(Signal_Pipe[1], &byte, 1);
     errno = saved;
@@ -38,9 +44,8 @@ void Quit_On_Signals(QCoreApplication& app) {
     struct sigaction action {};
     action.sa_handler = &On_Stop_Signal;
     sigemptyset(&action.sa_mask);
-    // SA_RESETHAND: the first signal asks for the clean way out, the next one takes the default.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+    action.sa_flags = SA_RESTART;
+    for (const int signal_number : Stop_Signals)
         ::sigaction(signal_number, &action, nullptr);
 }
 
