@@ -149,6 +149,7 @@ struct Mqtt_Link::Core {
     void Farewell();
     void Tell(const std::optional<std::string>& line);
 
+    static Core& Core_Of(void* self) { return *static_cast<Core*>(self); }
     static void On_Connect(mosquitto*, void* self, int rc);
     static void On_Disconnect(mosquitto*, void* self, int rc);
     static void On_Publish(mosquitto*, void* self, int mid);
@@ -192,14 +193,6 @@ struct Mqtt_Link::Core {
     std::size_t events_lost_told = 0;
     Clock::time_point publish_retry_at{};
 };
-
-namespace {
-
-Mqtt_Link::Core& Core_Of(void* self) {
-    return *static_cast<Mqtt_Link::Core*>(self);
-}
-
-} // namespace
 
 void Mqtt_Link::Core::Set_Up() {
     Library_Init();
@@ -316,9 +309,9 @@ void Mqtt_Link::Core::Tell(const std::optional<std::string>& line) {
         report(*line);
 }
 
-// Connects without waiting for the broker, then runs the library's loop in short rounds while
-// the connection lasts, handing it the waiting messages between rounds; after the connection
-// ends, waits and connects again. Running the loop here rather than on the library's own thread
+// Connects without waiting for the broker, then, while the connection lasts, hands the library
+// the waiting messages and runs its loop on whatever is ready; after the connection ends, waits
+// and connects again. Running the loop here rather than on the library's own thread
 // keeps the retries going after a failed TLS handshake, which ends the library's thread for good.
 void Mqtt_Link::Core::Run() {
     bool first = true;

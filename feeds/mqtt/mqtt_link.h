@@ -53,9 +53,8 @@ public:
     // Nothing queued and nothing given to the library that it has not sent.
     bool Idle() const;
 
-    struct Core;
-
 private:
+    struct Core;
     // Shared with the network thread, so that a thread still inside a name lookup when the link
     // goes can be left to finish on its own without touching anything freed.
     std::shared_ptr<Core> core_;
