@@ -2,12 +2,14 @@
 
 #include "web_site.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <httplib.h>
 #include <iostream>
 #include <mutex>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace tazel {
@@ -84,12 +86,22 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
             return httplib::Server::HandlerResponse::Handled;
         });
 
+    // The library listens with a queue of 5, and a burst of clients beyond it waits on the
+    // kernel's retries for seconds: the socket is told a longer queue once it listens.
+    int listening_socket = -1;
+    server.set_socket_options([&](socket_t socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening_socket = socket;
+    });
     const auto& listen = options.Listen;
     int port = listen.Port;
     if (port == 0)
         port = server.bind_to_any_port(listen.Address);
     else if (!server.bind_to_port(listen.Address, port))
         port = -1;
+    if (port >= 0 && listening_socket >= 0)
+        ::listen(listening_socket, Web_Listen_Queue);
     if (port < 0) {
         err << Program << "cannot listen on " << Url_Host(listen.Address) << ':' << listen.Port
             << " (in use, or not an address of this machine)\n";
@@ -111,7 +123,11 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
     std::condition_variable_any follow_wake;
     std::jthread follow([&](std::stop_token stop) {
         std::unique_lock lock(follow_mutex);
-        while (!follow_wake.wait_for(lock, stop, options.Follow_Interval, [] { return false; })) {
+        for (;;) {
+            // Wakes early only for a stop.
+            follow_wake.wait_for(lock, stop, options.Follow_Interval, [] { return false; });
+            if (stop.stop_requested())
+                return;
             try {
                 site.Follow();
             } catch (const std::system_error& e) {
@@ -121,20 +137,24 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
             }
         }
     });
+    std::atomic<bool> listening_ended = false;
     std::jthread stopper([&] {
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
-        server.stop();
+        // A stop before the server runs is lost on it: ask until it has ended.
+        while (!listening_ended) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
 
     server.listen_after_bind();
+    listening_ended = true;
     follow.request_stop();
     follow.join();
     // A stop that came from elsewhere than a signal leaves the signal thread waiting: wake it.
-    if (stopper.joinable()) {
-        pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
-    }
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     return 0;
 }
 

@@ -22,6 +22,7 @@ inline constexpr int Web_Workers = 8;
 inline constexpr int Web_Header_Count_Max = 64;
 inline constexpr int Web_Read_Timeout_Seconds = 5;
 inline constexpr int Web_Keep_Alive_Seconds = 2;
+inline constexpr int Web_Listen_Queue = 256;
 
 // Serves until SIGTERM or SIGINT; returns the exit status. Says on `err` where it listens
 // ("serving DIR at http://ADDRESS:PORT/"), with a warning when the address reaches beyond this
