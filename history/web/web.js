@@ -189,7 +189,8 @@ function Show_Age() {
     const minutes = Math.max(0, Math.floor(milliseconds / 60000));
     age.textContent = minutes < 1 ? "(less than a minute ago)"
                     : minutes < 120 ? "(" + minutes + " min ago)"
-                    : "(" + Math.floor(minutes / 60) + " h ago)";
+                    : minutes < 48 * 60 ? "(" + Math.floor(minutes / 60) + " h ago)"
+                    : "(" + Math.floor(minutes / 1440) + " days ago)";
     const is_stale = milliseconds > Stale_Milliseconds;
     stale.hidden = !is_stale;
     document.body.classList.toggle("stale", is_stale);
@@ -229,10 +230,21 @@ function Show_Summary(day) {
     Replace_Rows(document.getElementById("summary"), rows.map(([label, value]) => Row([Element("th", label), value])));
 }
 
+// A time as the page's clock, with its date and offset on hover; from another day, the date
+// too.
+function Time_Cell(time, day) {
+    const cell = Element("td", (time.time.slice(0, 10) === day ? "" : time.time.slice(5, 10) + " ") + time.clock + " " + time.zone);
+    cell.title = time.time;
+    return cell;
+}
+
 function Show_Events(day) {
     Replace_Rows(document.getElementById("events"), day.events.map(e => {
-        const row = Row([e.side, e.start.time, e.end.time, e.minutes, e.extreme_hz, e.extreme_at.time]);
+        const row = Row([e.side, Time_Cell(e.start, day.day), Time_Cell(e.end, day.day), e.minutes, e.extreme_hz,
+                         Time_Cell(e.extreme_at, day.day)]);
         row.className = e.side + (e.open ? " open" : "");
+        // The event as the events download writes it, for comparing the two.
+        row.dataset.csv = [e.side, e.start.time, e.end.time, e.minutes, e.extreme_hz, e.extreme_at.time].join(",");
         return row;
     }));
 }
