@@ -70,7 +70,35 @@ Web_Site::Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> cre
 
 Refresh_Result Web_Site::Follow() {
     std::unique_lock lock(lock_);
-    return history_.Refresh();
+    Refresh_Result result = history_.Refresh();
+    if (result.Bytes_Read > 0)
+        ++generation_;
+    return result;
+}
+
+std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
+    // A few days kept: the live one and whichever others are being looked at.
+    constexpr size_t Days_Kept = 8;
+    const std::uint64_t generation = generation_;
+    {
+        std::lock_guard lock(cache_lock_);
+        const auto found = day_cache_.find(day);
+        if (found != day_cache_.end() && found->second.Generation == generation)
+            return found->second.Json;
+    }
+    std::optional<std::string> json;
+    std::uint64_t made_at = 0;
+    {
+        std::shared_lock lock(lock_);
+        // Read under the history's lock: no follow can come between the two.
+        made_at = generation_;
+        json = Day_Json(history_, day);
+    }
+    std::lock_guard lock(cache_lock_);
+    if (day_cache_.size() >= Days_Kept && !day_cache_.contains(day))
+        day_cache_.clear();
+    day_cache_[day] = {made_at, json};
+    return json;
 }
 
 Web_Response Web_Site::Answer(std::string_view method, std::string_view target,
@@ -116,6 +144,13 @@ Web_Response Web_Site::Answer_Route(std::string_view target) const {
         break;
     }
 
+    if (route.Page == Web_Page::Api_Day) {
+        auto json = Cached_Day_Json(*route.Day);
+        if (!json)
+            return Error(404, "no records of " + Day_Text(*route.Day));
+        return Ok(Json_Type, std::move(*json));
+    }
+
     std::shared_lock lock(lock_);
     switch (route.Page) {
     case Web_Page::Api_Days:
@@ -124,12 +159,6 @@ Web_Response Web_Site::Answer_Route(std::string_view target) const {
         return Ok(Json_Type, Live_Json(history_));
     case Web_Page::Api_Range:
         return Ok(Json_Type, Range_Json(history_, route.From, route.To));
-    case Web_Page::Api_Day: {
-        auto json = Day_Json(history_, *route.Day);
-        if (!json)
-            return Error(404, "no records of " + Day_Text(*route.Day));
-        return Ok(Json_Type, std::move(*json));
-    }
     case Web_Page::Metrics:
         return Ok(Metrics_Type, Metrics_Text(history_));
     case Web_Page::Records_Csv:

@@ -6,7 +6,11 @@
 #include "history.h"
 #include "web_auth.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -44,11 +48,22 @@ public:
 
 private:
     Web_Response Answer_Route(std::string_view target) const;
+    std::optional<std::string> Cached_Day_Json(Day_Key day) const;
 
     History history_;
     std::optional<Web_Credentials> credentials_;
     std::string chart_library_;
     mutable std::shared_mutex lock_;
+
+    // Every client of a live page asks for the same day after each record: it is made once per
+    // change of the logs, and answered from here without holding up the follow.
+    std::atomic<std::uint64_t> generation_ = 0; // rises with each Follow that read anything
+    struct Cached_Day {
+        std::uint64_t Generation = 0;
+        std::optional<std::string> Json;
+    };
+    mutable std::mutex cache_lock_;
+    mutable std::map<Day_Key, Cached_Day> day_cache_;
 };
 
 // The headers every answer carries: the pages may run only the server's own scripts and
