@@ -130,11 +130,11 @@ function Draw_Day_Charts(day) {
         from: Seconds_On_Day(e.start.time, day.day),
         to: Seconds_On_Day(e.end.time, day.day) + 60,
     }));
-    for (const spec of Day_Charts) {
-        const canvas = document.getElementById(spec.id);
+    for (const drawing of Day_Charts) {
+        const canvas = document.getElementById(drawing.id);
         if (!canvas)
             continue;
-        const datasets = spec.lines.map(([key, label, axis], i) => ({
+        const datasets = drawing.lines.map(([key, label, axis], i) => ({
             label,
             data: Points(day.series, key),
             yAxisID: axis === "share" ? "share" : "y",
@@ -148,15 +148,15 @@ function Draw_Day_Charts(day) {
             x: {type: "linear", min: 0, max: 86400, ticks: {stepSize: 7200, callback: Clock_Of_Seconds}},
             y: {type: "linear"},
         };
-        if (spec.lines.some(line => line[2] === "share"))
+        if (drawing.lines.some(line => line[2] === "share"))
             scales.share = {type: "linear", position: "right", grid: {drawOnChartArea: false}};
         const plugins = {
-            title: {display: true, text: spec.title},
-            legend: {display: spec.lines.length > 1},
-            shading: {band: spec.band ? [59.95, 60.05] : null, spans: spec.band ? spans : []},
+            title: {display: true, text: drawing.title},
+            legend: {display: drawing.lines.length > 1},
+            shading: {band: drawing.band ? [59.95, 60.05] : null, spans: drawing.band ? spans : []},
             tooltip: {callbacks: {title: items => items.length ? Clock_Of_Seconds(items[0].parsed.x) + " " + day.latest.time.zone : ""}},
         };
-        let chart = charts.get(spec.id);
+        let chart = charts.get(drawing.id);
         if (chart) {
             chart.data.datasets = datasets;
             chart.options.plugins.shading = plugins.shading;
@@ -169,7 +169,7 @@ function Draw_Day_Charts(day) {
                           interaction: {mode: "nearest", axis: "x", intersect: false}, scales, plugins},
                 plugins: [Shading],
             });
-            charts.set(spec.id, chart);
+            charts.set(drawing.id, chart);
         }
         // What was drawn, for whoever checks the page: the points of each line.
         canvas.dataset.points = datasets.map(d => d.data.filter(p => p.y !== null).length).join(",");

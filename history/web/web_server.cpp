@@ -43,6 +43,8 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    // A client that hangs up mid-answer must cost a failed write, not the server.
+    std::signal(SIGPIPE, SIG_IGN);
 
     Web_Site site(dir, std::move(credentials));
     try {

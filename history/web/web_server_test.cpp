@@ -164,6 +164,15 @@ TEST_F(Web_Server, Answers_Hostile_Requests_In_Bounds_And_Goes_On_Serving) {
             EXPECT_EQ(answer.Body.find('\n'), answer.Body.size() - 1) << answer.Body;
         }
     }
+    // Clients that hang up at once, with a reset, while their answers are being written.
+    for (int i = 0; i < 20; ++i) {
+        const int fd = testing::Connect_Loopback(port);
+        const std::string request = get("/export/records.csv");
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd);
+    }
     EXPECT_EQ(Http_Get(port, "/api/days").Status, 200);
 }
 
