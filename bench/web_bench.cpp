@@ -4,13 +4,16 @@
 #include "temp_dir.h"
 #include "web_json.h"
 #include "web_site.h"
+#include "year_logs.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -147,6 +150,38 @@ BENCHMARK(BM_Follow_With_50_Clients)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000)
     ->UseRealTime();
+
+// The process's resident memory: the store's blocks are mapped, not taken from malloc.
+double Resident_Bytes() {
+    std::ifstream status("/proc/self/statm");
+    double size = 0, resident = 0;
+    status >> size >> resident;
+    return resident * double(::sysconf(_SC_PAGESIZE));
+}
+
+// A server started on a year of dated logs, to its first answer: the time, and the memory the
+// year holds once read (ten years hold ten times as much).
+void BM_Year_Open_To_First_Page(benchmark::State& state) {
+    static Temp_Dir* dir = [] {
+        auto* d = new Temp_Dir;
+        tazel::bench::Write_Year_Logs(d->Path());
+        return d;
+    }();
+    double held = 0;
+    for (auto _ : state) {
+        const double before = Resident_Bytes();
+        tazel::Web_Site site(dir->Path(), std::nullopt);
+        site.Follow();
+        auto live = site.Answer("GET", "/api/live", std::nullopt);
+        auto day = site.Answer("GET", "/api/day/2013-12-31", std::nullopt);
+        if (day.Status != 200)
+            state.SkipWithError("the year's last day is missing");
+        held = std::max(held, Resident_Bytes() - before);
+        benchmark::DoNotOptimize(live.Body.data());
+    }
+    state.counters["resident_bytes_per_year"] = held;
+}
+BENCHMARK(BM_Year_Open_To_First_Page)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -47,10 +47,13 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
     std::signal(SIGPIPE, SIG_IGN);
 
     Web_Site site(dir, std::move(credentials));
-    try {
-        site.Follow();
-    } catch (const std::system_error& e) {
-        err << Program << "cannot read '" << dir.string() << "': " << e.what() << '\n';
+    // Years of logs take seconds to read: the server listens at once, its pages answer, and the
+    // data waits for the first reading, which the follow makes first thing. A directory that
+    // cannot be listed is said here, before anything listens.
+    std::error_code listing;
+    std::filesystem::directory_iterator{dir, listing};
+    if (listing) {
+        err << Program << "cannot read '" << dir.string() << "': " << listing.message() << '\n';
         return 3;
     }
     if (!site.Has_Chart_Library())
@@ -126,10 +129,6 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
     std::jthread follow([&](std::stop_token stop) {
         std::unique_lock lock(follow_mutex);
         for (;;) {
-            // Wakes early only for a stop.
-            follow_wake.wait_for(lock, stop, options.Follow_Interval, [] { return false; });
-            if (stop.stop_requested())
-                return;
             try {
                 site.Follow();
             } catch (const std::system_error& e) {
@@ -137,6 +136,10 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
                 // served, and the next second tries again.
                 err << Program << "cannot read '" << dir.string() << "': " << e.what() << '\n';
             }
+            // Wakes early only for a stop.
+            follow_wake.wait_for(lock, stop, options.Follow_Interval, [] { return false; });
+            if (stop.stop_requested())
+                return;
         }
     });
     std::atomic<bool> listening_ended = false;

@@ -69,11 +69,26 @@ Web_Site::Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> cre
       chart_library_(Read_Whole_File(chart_library)) {}
 
 Refresh_Result Web_Site::Follow() {
+    struct Tell_First_Reading {
+        Web_Site& site;
+        ~Tell_First_Reading() {
+            {
+                std::lock_guard lock(site.first_lock_);
+                site.read_once_ = true;
+            }
+            site.first_read_.notify_all();
+        }
+    } tell{*this}; // also when the reading fails: the answers then say what is held
     std::unique_lock lock(lock_);
     Refresh_Result result = history_.Refresh();
     if (result.Bytes_Read > 0)
         ++generation_;
     return result;
+}
+
+void Web_Site::Wait_For_First_Reading() const {
+    std::unique_lock lock(first_lock_);
+    first_read_.wait(lock, [&] { return read_once_; });
 }
 
 std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
@@ -144,6 +159,7 @@ Web_Response Web_Site::Answer_Route(std::string_view target) const {
         break;
     }
 
+    Wait_For_First_Reading();
     if (route.Page == Web_Page::Api_Day) {
         auto json = Cached_Day_Json(*route.Day);
         if (!json)

@@ -7,6 +7,7 @@
 #include "web_auth.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -33,7 +34,8 @@ struct Web_Response {
 
 class Web_Site {
 public:
-    // Reads nothing yet: Follow reads the logs.
+    // Reads nothing yet: Follow reads the logs. Answers from the records wait for the first
+    // Follow to end; the pages and files built in do not.
     Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> credentials,
              std::filesystem::path chart_library = std::string(Chart_Library_File));
 
@@ -49,11 +51,15 @@ public:
 private:
     Web_Response Answer_Route(std::string_view target) const;
     std::optional<std::string> Cached_Day_Json(Day_Key day) const;
+    void Wait_For_First_Reading() const;
 
     History history_;
     std::optional<Web_Credentials> credentials_;
     std::string chart_library_;
     mutable std::shared_mutex lock_;
+    mutable std::mutex first_lock_;
+    mutable std::condition_variable first_read_;
+    bool read_once_ = false;
 
     // Every client of a live page asks for the same day after each record: it is made once per
     // change of the logs, and answered from here without holding up the follow.
