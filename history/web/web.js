@@ -178,7 +178,7 @@ function Draw_Day_Charts(day) {
 
 // --- The day's view -------------------------------------------------------------------------
 
-let latest_instant = null;
+let latest_instant = null; // only while the monitor's own day is shown: a past day is not stale
 
 function Show_Age() {
     const age = document.getElementById("latest-age");
@@ -200,7 +200,13 @@ function Show_Readings(day) {
     const latest = day.latest;
     document.getElementById("latest-time").textContent = latest.time.time.replace("T", " ") + " " + latest.time.zone;
     const parsed = Date.parse(latest.time.time);
-    latest_instant = Number.isNaN(parsed) ? null : parsed;
+    latest_instant = day.running && !Number.isNaN(parsed) ? parsed : null;
+    document.querySelector("#latest h2").textContent = day.running ? "Latest record" : "Last record of the day";
+    if (latest_instant === null) {
+        document.getElementById("latest-age").textContent = "";
+        document.getElementById("stale").hidden = true;
+        document.body.classList.remove("stale");
+    }
     Show_Age();
     Replace_Rows(document.getElementById("readings"), Readings.map(([key, label, unit]) => {
         const value = Element("td", latest[key], "value");
