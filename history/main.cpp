@@ -1,5 +1,6 @@
 // Tazel_Morvish_History: what the monitor recorded in a working directory, as charts, events
 // and summaries, or as exports written without a window.
+#include "web_server.h"
 #include "window/history_exports.h"
 #include "window/history_options.h"
 #include "window/history_window.h"
@@ -33,6 +34,20 @@ int main(int argc, char** argv) {
     }
     if (options.Exports())
         return tazel::Write_Exports(options, std::cerr);
+    if (options.Serve) {
+        // No window and no display: nothing of Qt's GUI is made for serving.
+        const auto listen = tazel::Read_Listen_Address(*options.Serve);
+        if (!listen) {
+            std::cerr << "Tazel_Morvish_History: --serve takes [ADDRESS:]PORT, not '"
+                      << *options.Serve << "'\n\n"
+                      << tazel::History_Usage_Text;
+            return tazel::History_Exit_Usage;
+        }
+        tazel::Web_Server_Options serve{*listen, {}, std::chrono::milliseconds(1000)};
+        if (options.Auth_File)
+            serve.Auth_File = *options.Auth_File;
+        return tazel::Serve_History(options.Dir, serve, std::cerr);
+    }
 
     QApplication app(argc, argv);
     try {

@@ -34,6 +34,10 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
             options.Events_Csv = value();
         } else if (arg == "--records-csv") {
             options.Records_Csv = value();
+        } else if (arg == "--serve") {
+            options.Serve = value();
+        } else if (arg == "--auth-file") {
+            options.Auth_File = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw History_Usage_Error("unknown option '" + arg + "'");
         } else if (dir_given) {
@@ -43,6 +47,10 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
             dir_given = true;
         }
     }
+    if (options.Serve && options.Exports())
+        throw History_Usage_Error("--serve writes no exports");
+    if (options.Auth_File && !options.Serve)
+        throw History_Usage_Error("--auth-file goes with --serve");
     if (options.Png_File && !options.Day)
         throw History_Usage_Error("--png needs --day");
     if (options.From && options.To && *options.From > *options.To)

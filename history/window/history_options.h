@@ -16,6 +16,7 @@ namespace tazel {
 inline constexpr std::string_view History_Usage_Text =
     "usage: Tazel_Morvish_History [DIR] [--day YYYY-MM-DD] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
     "                             [--png FILE] [--events-csv FILE] [--records-csv FILE]\n"
+    "       Tazel_Morvish_History DIR --serve [ADDRESS:]PORT [--auth-file FILE]\n"
     "\n"
     "Shows what the monitor recorded in DIR (default: the current directory): the days found,\n"
     "newest first, each day's charts, excursion events and summary, and a summary per day for a\n"
@@ -33,6 +34,12 @@ inline constexpr std::string_view History_Usage_Text =
     "                     time_error_s,demand_mw,capacity_mw,wind_mw,wind_percent,dc_e_mw,\n"
     "                     dc_l_mw,dc_n_mw,dc_r_mw,dc_s_mw,dc_net_mw\n"
     "  FILE               a file to create or replace; - writes to standard output\n"
+    "  --serve [ADDRESS:]PORT\n"
+    "                     serves the records as web pages, JSON, CSV and Prometheus metrics,\n"
+    "                     without a window, following the running log; ADDRESS is 127.0.0.1\n"
+    "                     unless given, PORT 0 takes a free port\n"
+    "  --auth-file FILE   with --serve: every request needs HTTP basic authentication with\n"
+    "                     the user and password of the file's first line, user:password\n"
     "\n"
     "With any of --png, --events-csv and --records-csv the exports are written and no window\n"
     "opens. CSV files have a header row, CR LF line ends and RFC 4180 quoting; times are ISO\n"
@@ -55,6 +62,8 @@ struct History_Options {
     std::optional<std::string> Png_File;
     std::optional<std::string> Events_Csv;
     std::optional<std::string> Records_Csv;
+    std::optional<std::string> Serve; // [ADDRESS:]PORT, checked by the server
+    std::optional<std::string> Auth_File;
     bool Help = false;
 
     bool Exports() const { return Png_File || Events_Csv || Records_Csv; }

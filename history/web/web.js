@@ -1,0 +1,364 @@
+// The pages' one script: it fills the live page, a day's page and the range page from the
+// server's JSON, and keeps the live day up to date by asking every few seconds whether a
+// record was added. Text from the logs only ever goes in as text, never as markup.
+"use strict";
+
+const Poll_Milliseconds = 5000;
+const Stale_Milliseconds = 2 * 60 * 1000;
+
+const Readings = [
+    ["frequency_hz", "Frequency", "Hz"],
+    ["time_error_s", "Time error", "s"],
+    ["demand_mw", "Demand", "MW"],
+    ["capacity_mw", "Capacity", "MW"],
+    ["wind_mw", "Wind", "MW"],
+    ["wind_percent", "Wind share", "%"],
+    ["dc_e_mw", "DC E", "MW"],
+    ["dc_l_mw", "DC L", "MW"],
+    ["dc_n_mw", "DC N", "MW"],
+    ["dc_r_mw", "DC R", "MW"],
+    ["dc_s_mw", "DC S", "MW"],
+    ["dc_net_mw", "Net DC", "MW"],
+];
+
+function Element(tag, text, className) {
+    const e = document.createElement(tag);
+    if (text !== undefined && text !== null)
+        e.textContent = String(text);
+    if (className)
+        e.className = className;
+    return e;
+}
+
+function Row(cells) {
+    const tr = document.createElement("tr");
+    for (const cell of cells)
+        tr.appendChild(cell instanceof Node ? cell : Element("td", cell));
+    return tr;
+}
+
+function Replace_Rows(tbody, rows) {
+    tbody.replaceChildren(...rows);
+}
+
+function Link(href, text) {
+    const a = Element("a", text);
+    a.href = href;
+    return a;
+}
+
+async function Get_Json(address) {
+    const response = await fetch(address, {cache: "no-store"});
+    if (!response.ok)
+        throw new Error(address + ": " + response.status + " " + (await response.text()).trim());
+    return response.json();
+}
+
+function Clock_Of_Seconds(seconds) {
+    const h = Math.floor(seconds / 3600), m = Math.floor((seconds % 3600) / 60);
+    return String(h).padStart(2, "0") + ":" + String(m).padStart(2, "0");
+}
+
+// Seconds from the shown day's midnight of an ISO time, clamped to the day: an event across
+// midnight is shaded up to the day's edge.
+function Seconds_On_Day(iso, day) {
+    const date = iso.slice(0, 10);
+    if (date < day)
+        return 0;
+    if (date > day)
+        return 86400;
+    return Number(iso.slice(11, 13)) * 3600 + Number(iso.slice(14, 16)) * 60 + Number(iso.slice(17, 19));
+}
+
+// --- Charts ---------------------------------------------------------------------------------
+
+// Draws the band and each event's span behind the frequency line.
+const Shading = {
+    id: "shading",
+    beforeDatasetsDraw(chart, args, options) {
+        const {ctx, chartArea, scales} = chart;
+        if (!chartArea)
+            return;
+        ctx.save();
+        if (options.band) {
+            const top = scales.y.getPixelForValue(options.band[1]);
+            const bottom = scales.y.getPixelForValue(options.band[0]);
+            ctx.fillStyle = "rgba(0, 160, 0, 0.12)";
+            ctx.fillRect(chartArea.left, top, chartArea.right - chartArea.left, bottom - top);
+        }
+        for (const span of options.spans || []) {
+            const left = Math.max(chartArea.left, scales.x.getPixelForValue(span.from));
+            const right = Math.min(chartArea.right, scales.x.getPixelForValue(span.to));
+            ctx.fillStyle = span.side === "low" ? "rgba(0, 80, 255, 0.18)" : "rgba(255, 60, 0, 0.18)";
+            ctx.fillRect(left, chartArea.top, Math.max(2, right - left), chartArea.bottom - chartArea.top);
+        }
+        ctx.restore();
+    },
+};
+
+// The points of one quantity, with a break between stretches so that a missing minute stays
+// a gap.
+function Points(series, key) {
+    const points = [];
+    const starts = new Set(series.stretch_starts);
+    const values = series[key];
+    for (let i = 0; i < values.length; ++i) {
+        if (i > 0 && starts.has(i))
+            points.push({x: (series.seconds[i - 1] + series.seconds[i]) / 2, y: null});
+        points.push({x: series.seconds[i], y: values[i]});
+    }
+    return points;
+}
+
+const Colours = ["#1f5fbf", "#c0392b", "#27864a", "#8e44ad"];
+
+const Day_Charts = [
+    {id: "chart-frequency", title: "Frequency (Hz)", lines: [["frequency_hz", "Frequency Hz"]], band: true},
+    {id: "chart-time-error", title: "Time error (s)", lines: [["time_error_s", "Time error s"]]},
+    {id: "chart-demand", title: "Demand and capacity (MW)", lines: [["demand_mw", "Demand MW"], ["capacity_mw", "Capacity MW"]]},
+    {id: "chart-wind", title: "Wind (MW) and its share of demand (%)", lines: [["wind_mw", "Wind MW"], ["wind_percent", "Wind share %", "share"]]},
+    {id: "chart-dc", title: "Net DC (MW)", lines: [["dc_net_mw", "Net DC MW"]]},
+];
+
+const charts = new Map();
+
+function Draw_Day_Charts(day) {
+    if (typeof Chart === "undefined")
+        return;
+    const spans = day.events.map(e => ({
+        side: e.side,
+        from: Seconds_On_Day(e.start.time, day.day),
+        to: Seconds_On_Day(e.end.time, day.day) + 60,
+    }));
+    for (const drawing of Day_Charts) {
+        const canvas = document.getElementById(drawing.id);
+        if (!canvas)
+            continue;
+        const datasets = drawing.lines.map(([key, label, axis], i) => ({
+            label,
+            data: Points(day.series, key),
+            yAxisID: axis === "share" ? "share" : "y",
+            borderColor: Colours[i],
+            backgroundColor: Colours[i],
+            borderWidth: 1.5,
+            pointRadius: 0,
+            spanGaps: false,
+        }));
+        const scales = {
+            x: {type: "linear", min: 0, max: 86400, ticks: {stepSize: 7200, callback: Clock_Of_Seconds}},
+            y: {type: "linear"},
+        };
+        if (drawing.lines.some(line => line[2] === "share"))
+            scales.share = {type: "linear", position: "right", grid: {drawOnChartArea: false}};
+        const plugins = {
+            title: {display: true, text: drawing.title},
+            legend: {display: drawing.lines.length > 1},
+            shading: {band: drawing.band ? [59.95, 60.05] : null, spans: drawing.band ? spans : []},
+            tooltip: {callbacks: {title: items => items.length ? Clock_Of_Seconds(items[0].parsed.x) + " " + day.latest.time.zone : ""}},
+        };
+        let chart = charts.get(drawing.id);
+        if (chart) {
+            chart.data.datasets = datasets;
+            chart.options.plugins.shading = plugins.shading;
+            chart.update("none");
+        } else {
+            chart = new Chart(canvas, {
+                type: "line",
+                data: {datasets},
+                options: {animation: false, parsing: false, normalized: true, maintainAspectRatio: false,
+                          interaction: {mode: "nearest", axis: "x", intersect: false}, scales, plugins},
+                plugins: [Shading],
+            });
+            charts.set(drawing.id, chart);
+        }
+        // What was drawn, for whoever checks the page: the points of each line.
+        canvas.dataset.points = datasets.map(d => d.data.filter(p => p.y !== null).length).join(",");
+    }
+}
+
+// --- The day's view -------------------------------------------------------------------------
+
+let latest_instant = null; // only while the monitor's own day is shown: a past day is not stale
+
+function Show_Age() {
+    const age = document.getElementById("latest-age");
+    const stale = document.getElementById("stale");
+    if (!age || latest_instant === null)
+        return;
+    const milliseconds = Date.now() - latest_instant;
+    const minutes = Math.max(0, Math.floor(milliseconds / 60000));
+    age.textContent = minutes < 1 ? "(less than a minute ago)"
+                    : minutes < 120 ? "(" + minutes + " min ago)"
+                    : minutes < 48 * 60 ? "(" + Math.floor(minutes / 60) + " h ago)"
+                    : "(" + Math.floor(minutes / 1440) + " days ago)";
+    const is_stale = milliseconds > Stale_Milliseconds;
+    stale.hidden = !is_stale;
+    document.body.classList.toggle("stale", is_stale);
+}
+
+function Show_Readings(day) {
+    const latest = day.latest;
+    document.getElementById("latest-time").textContent = latest.time.time.replace("T", " ") + " " + latest.time.zone;
+    const parsed = Date.parse(latest.time.time);
+    latest_instant = day.running && !Number.isNaN(parsed) ? parsed : null;
+    document.querySelector("#latest h2").textContent = day.running ? "Latest record" : "Last record of the day";
+    if (latest_instant === null) {
+        document.getElementById("latest-age").textContent = "";
+        document.getElementById("stale").hidden = true;
+        document.body.classList.remove("stale");
+    }
+    Show_Age();
+    Replace_Rows(document.getElementById("readings"), Readings.map(([key, label, unit]) => {
+        const value = Element("td", latest[key], "value");
+        value.id = "reading-" + key;
+        return Row([Element("th", label), value, Element("td", unit, "unit")]);
+    }));
+}
+
+function Extreme_Text(extremes, which) {
+    if (!extremes)
+        return "";
+    const e = extremes[which];
+    return e.text + " at " + e.at.clock;
+}
+
+function Show_Summary(day) {
+    const s = day.summary;
+    const rows = [
+        ["Records", s.records + " of " + s.day_minutes + " minutes"],
+        ["Events low / high", s.events_low + " / " + s.events_high],
+        ["Minutes outside the band", s.minutes_outside],
+        ["Demand MW highest / lowest", Extreme_Text(s.demand_mw, "max") + " / " + Extreme_Text(s.demand_mw, "min")],
+        ["Wind MW highest / lowest", Extreme_Text(s.wind_mw, "max") + " / " + Extreme_Text(s.wind_mw, "min")],
+        ["Wind share % highest / lowest", Extreme_Text(s.wind_percent, "max") + " / " + Extreme_Text(s.wind_percent, "min")],
+        ["Frequency Hz highest / lowest", Extreme_Text(s.frequency_hz, "max") + " / " + Extreme_Text(s.frequency_hz, "min")],
+    ];
+    Replace_Rows(document.getElementById("summary"), rows.map(([label, value]) => Row([Element("th", label), value])));
+}
+
+// A time as the page's clock, with its date and offset on hover; from another day, the date
+// too.
+function Time_Cell(time, day) {
+    const cell = Element("td", (time.time.slice(0, 10) === day ? "" : time.time.slice(5, 10) + " ") + time.clock + " " + time.zone);
+    cell.title = time.time;
+    return cell;
+}
+
+function Show_Events(day) {
+    Replace_Rows(document.getElementById("events"), day.events.map(e => {
+        const row = Row([e.side, Time_Cell(e.start, day.day), Time_Cell(e.end, day.day), e.minutes, e.extreme_hz,
+                         Time_Cell(e.extreme_at, day.day)]);
+        row.className = e.side + (e.open ? " open" : "");
+        // The event as the events download writes it, for comparing the two.
+        row.dataset.csv = [e.side, e.start.time, e.end.time, e.minutes, e.extreme_hz, e.extreme_at.time].join(",");
+        return row;
+    }));
+}
+
+function Show_Day_Links(day) {
+    const links = document.getElementById("day-links");
+    const items = [];
+    if (day.previous)
+        items.push(Link("/day/" + day.previous, "\u2190 " + day.previous));
+    items.push(Element("span", day.day + (day.running ? " (today)" : ""), "this-day"));
+    if (day.next)
+        items.push(Link("/day/" + day.next, day.next + " \u2192"));
+    const span = "?from=" + day.day + "&to=" + day.day;
+    items.push(Link("/export/records.csv" + span, "Records (CSV)"));
+    items.push(Link("/export/events.csv" + span, "Events (CSV)"));
+    links.replaceChildren(...items.flatMap(item => [item, document.createTextNode(" ")]));
+}
+
+function Show_Day(day) {
+    Show_Readings(day);
+    Show_Summary(day);
+    Show_Events(day);
+    Show_Day_Links(day);
+    Draw_Day_Charts(day);
+    document.body.dataset.recordsTotal = String(day.records_total);
+}
+
+function Show_Problem(text) {
+    let p = document.getElementById("problem");
+    if (!p) {
+        p = Element("p", "", "problem");
+        p.id = "problem";
+        document.querySelector("main").prepend(p);
+    }
+    p.textContent = text;
+    p.hidden = !text;
+}
+
+// Fetches the day again whenever the server holds another number of records: the live page
+// moves on to the monitor's new day by itself, a day's page follows only its own day.
+async function Follow(fixed_day) {
+    let shown_total = null, shown_day = null;
+    for (;;) {
+        try {
+            const live = await Get_Json("/api/live");
+            const day = fixed_day || live.day;
+            if (day === null) {
+                Show_Problem("No records yet.");
+            } else if (live.records_total !== shown_total || day !== shown_day) {
+                Show_Day(await Get_Json("/api/day/" + day));
+                Show_Problem("");
+                shown_total = live.records_total;
+                shown_day = day;
+            }
+        } catch (e) {
+            Show_Problem(String(e.message || e));
+        }
+        Show_Age();
+        await new Promise(resolve => setTimeout(resolve, Poll_Milliseconds));
+    }
+}
+
+// --- The range ------------------------------------------------------------------------------
+
+async function Show_Range() {
+    const from = document.body.dataset.from || "", to = document.body.dataset.to || "";
+    document.getElementById("range-from").value = from;
+    document.getElementById("range-to").value = to;
+    const span = "?from=" + from + "&to=" + to;
+    document.getElementById("range-records-csv").href = "/export/records.csv" + span;
+    document.getElementById("range-events-csv").href = "/export/events.csv" + span;
+    document.getElementById("range-form").addEventListener("submit", event => {
+        event.preventDefault();
+        const f = document.getElementById("range-from").value, t = document.getElementById("range-to").value;
+        const query = [f && "from=" + f, t && "to=" + t].filter(Boolean).join("&");
+        window.location.assign("/range" + (query ? "?" + query : ""));
+    });
+    try {
+        const range = await Get_Json("/api/range" + span);
+        Replace_Rows(document.getElementById("range-rows"), range.days.map(s => Row([
+            Link("/day/" + s.day, s.day), s.records, s.day_minutes, s.events_low, s.events_high,
+            s.minutes_outside, s.demand_mw ? s.demand_mw.max.text : "", s.wind_mw ? s.wind_mw.max.text : "",
+            s.frequency_hz ? s.frequency_hz.min.text : "", s.frequency_hz ? s.frequency_hz.max.text : "",
+        ].map(cell => cell instanceof Node ? (() => { const td = Element("td"); td.appendChild(cell); return td; })() : cell))));
+        if (typeof Chart !== "undefined") {
+            const canvas = document.getElementById("chart-range");
+            new Chart(canvas, {
+                type: "bar",
+                data: {labels: range.days.map(s => s.day.slice(5)),
+                       datasets: [{label: "Minutes outside the band", data: range.days.map(s => s.minutes_outside), backgroundColor: "#c0392b"}]},
+                options: {animation: false, maintainAspectRatio: false, plugins: {legend: {display: false},
+                          title: {display: true, text: "Minutes outside 59.95-60.05 Hz per day"}}},
+            });
+            canvas.dataset.points = String(range.days.length);
+        }
+    } catch (e) {
+        Show_Problem(String(e.message || e));
+    }
+}
+
+function Start() {
+    const view = document.body.dataset.view;
+    if (view === "range") {
+        Show_Range();
+        return;
+    }
+    Follow(view === "day" ? document.body.dataset.day : null);
+    setInterval(Show_Age, 10000);
+}
+
+Start();

@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""A real headless Chromium on the server's pages, over logs the replay tool wrote from a
+simulated day that crosses midnight: the readings are the last record's, the event rows are the
+events download's, every chart drew its points, and a record appended shows without a reload.
+
+usage: web_browser_test.py HISTORY REPLAY MAKE_PAGE_FILES CHROMIUM [SCREENSHOT_DIR]
+Chromium is driven over --remote-debugging-pipe (the DevTools protocol, one JSON message per
+NUL), so nothing listens on a port but the server under test."""
+
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+history, replay, make_pages, chromium = map(os.path.abspath, sys.argv[1:5])
+screenshot_dir = sys.argv[5] if len(sys.argv) > 5 else None
+RUNNING = "Tazel_System_Conditions_Output.txt"
+READINGS = ["frequency_hz", "time_error_s", "demand_mw", "capacity_mw", "wind_mw", "wind_percent",
+            "dc_e_mw", "dc_l_mw", "dc_n_mw", "dc_r_mw", "dc_s_mw", "dc_net_mw"]
+CHARTS = ["chart-frequency", "chart-time-error", "chart-demand", "chart-wind", "chart-dc"]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, file=sys.stderr)
+
+
+class Browser:
+    def __init__(self, profile):
+        to_browser, self.write_end = os.pipe()
+        self.read_end, from_browser = os.pipe()
+
+        def pipes_at_3_and_4():
+            a, b = os.dup(to_browser), os.dup(from_browser)
+            os.dup2(a, 3)
+            os.dup2(b, 4)
+
+        self.process = subprocess.Popen(
+            [chromium, "--headless", "--no-sandbox", "--disable-gpu",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--no-first-run", "--user-data-dir=" + profile, "--remote-debugging-pipe",
+             "about:blank"],
+            pass_fds=(3, 4), preexec_fn=pipes_at_3_and_4,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_browser)
+        os.close(from_browser)
+        self.next_id = 0
+        self.pending = b""
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = self.call("Target.attachToTarget",
+                                 {"targetId": target, "flatten": True})["sessionId"]
+
+    def call(self, method, params=None, session=None):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self.write_end, json.dumps(message).encode() + b"\0")
+        while True:
+            while b"\0" not in self.pending:
+                chunk = os.read(self.read_end, 1 << 20)
+                if not chunk:
+                    raise RuntimeError("the browser closed its pipe")
+                self.pending += chunk
+            raw, self.pending = self.pending.split(b"\0", 1)
+            answer = json.loads(raw)
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise RuntimeError(method + ": " + json.dumps(answer["error"]))
+                return answer["result"]
+
+    def page(self, method, params=None):
+        return self.call(method, params, self.session)
+
+    def evaluate(self, expression):
+        result = self.page("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        return result["result"].get("value")
+
+    def wait_for(self, expression, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.evaluate(expression):
+                return True
+            time.sleep(0.1)
+        return False
+
+    def screenshot(self, file, width, height):
+        self.page("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+        time.sleep(0.5)
+        shot = self.page("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True})
+        with open(file, "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def events_csv(work, day):
+    out = subprocess.run([history, work, "--events-csv", "-", "--from", day, "--to", day],
+                         check=True, capture_output=True).stdout.decode()
+    return [line for line in out.split("\r\n")[1:] if line]
+
+
+def record_lines(work):
+    with open(os.path.join(work, RUNNING), "rb") as f:
+        return [l for l in f.read().decode("latin-1").split("\r\n") if l.count(",") == 19]
+
+
+def check_day_view(browser, work, day, records_on_day):
+    check(browser.wait_for("document.body.dataset.recordsTotal !== undefined && "
+                           "document.querySelectorAll('canvas[data-points]').length === 5", 20),
+          day + ": the page filled itself")
+    rows = browser.evaluate("[...document.querySelectorAll('#events tr')].map(r => r.dataset.csv)")
+    expected = events_csv(work, day)
+    check(expected, day + ": the day has events to compare")
+    check(rows == expected, day + ": event rows equal the events download: %s vs %s" % (rows, expected))
+    for chart in CHARTS:
+        points = browser.evaluate("document.getElementById('%s').dataset.points" % chart)
+        lines = 2 if chart in ("chart-demand", "chart-wind") else 1
+        check(points == ",".join([str(records_on_day)] * lines),
+              "%s: %s drew %s points, not %d a line" % (day, chart, points, records_on_day))
+
+
+def main():
+    scratch = tempfile.mkdtemp(prefix="tazel-web-browser-")
+    pages, work = os.path.join(scratch, "pages"), os.path.join(scratch, "work")
+    os.makedirs(pages)
+    os.makedirs(work)
+    # From 2013-12-28 12:00, a page every 30 s: 1700 pages end after 02:00 the next day.
+    subprocess.run([make_pages, pages, "1700"], check=True)
+    names = "\n".join(sorted(n for n in os.listdir(pages) if n.startswith("page_")))
+    subprocess.run([replay, "--workdir", work, "--quiet", "--no-sync", "--files-from", "-"],
+                   input=names.encode(), cwd=pages, check=True, stdout=subprocess.DEVNULL)
+
+    server = subprocess.Popen([history, work, "--serve", "127.0.0.1:0"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    browser = None
+    try:
+        port = int(server.stdout.readline())
+        base = "http://127.0.0.1:%d" % port
+        browser = Browser(os.path.join(scratch, "profile"))
+
+        records = record_lines(work)
+        last = records[-1].split(",")
+        today = "%s-%s-%s" % (last[0], last[2], last[3])
+        on_today = sum(1 for r in records if r.split(",")[3] == last[3])
+
+        browser.page("Page.navigate", {"url": base + "/"})
+        check_day_view(browser, work, today, on_today)
+        for key, text in zip(READINGS, last[8:]):
+            shown = browser.evaluate("document.getElementById('reading-%s').textContent" % key)
+            check(shown == text, "%s shows %r, the last record %r" % (key, shown, text))
+        if screenshot_dir:
+            browser.screenshot(os.path.join(screenshot_dir, "web-live.png"), 1300, 1000)
+            browser.screenshot(os.path.join(screenshot_dir, "web-live-narrow.png"), 420, 900)
+            browser.page("Emulation.clearDeviceMetricsOverride")
+
+        # A record appended shows by itself: the same document, never reloaded.
+        browser.evaluate("window.still_the_same_page = true")
+        minute = int(last[5]) + 1
+        appended = last[:]
+        appended[5] = "%02d" % minute
+        appended[8] = "59.912"
+        with open(os.path.join(work, RUNNING), "ab") as f:
+            f.write((",".join(appended) + "\r\n").encode("latin-1"))
+        check(browser.wait_for(
+            "document.getElementById('reading-frequency_hz').textContent === '59.912'", 20),
+            "the appended record shows without a reload")
+        check(browser.evaluate("window.still_the_same_page === true"), "the page was not reloaded")
+        check(browser.evaluate("document.getElementById('chart-frequency').dataset.points")
+              == str(on_today + 1), "the frequency chart took the appended point")
+
+        # The day before, across midnight from it.
+        browser.page("Page.navigate", {"url": base + "/day/2013-12-28"})
+        time.sleep(0.2)
+        dated = [n for n in os.listdir(work) if n.startswith("TAZEL_MORVISH_LOG")]
+        check(len(dated) == 1, "the replay wrote one dated log")
+        with open(os.path.join(work, dated[0]), "rb") as f:
+            on_yesterday = sum(1 for l in f.read().split(b"\r\n") if l.count(b",") == 19)
+        check_day_view(browser, work, "2013-12-28", on_yesterday)
+        if screenshot_dir:
+            browser.screenshot(os.path.join(screenshot_dir, "web-day.png"), 1300, 1000)
+            browser.page("Page.navigate", {"url": base + "/range"})
+            browser.wait_for("document.querySelectorAll('#range-rows tr').length > 0", 10)
+            browser.screenshot(os.path.join(screenshot_dir, "web-range.png"), 1300, 700)
+    finally:
+        if browser:
+            browser.close()
+        server.kill()
+        server.wait()
+        subprocess.run(["rm", "-rf", scratch])
+    if failures:
+        sys.exit(1)
+    print("browser checks passed")
+
+
+main()

@@ -1,0 +1,321 @@
+#include "web_json.h"
+
+#include "day_series.h"
+#include "web_readings.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace tazel {
+
+namespace {
+
+// The shortest text that reads back as the same single: 59.95, not 59.950000762939453.
+void Append_Number(std::string& out, float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
+}
+
+void Append_Number(std::string& out, std::int64_t value) {
+    out += std::to_string(value);
+}
+
+void Append_Key(std::string& out, std::string_view key) {
+    Append_Json_String(out, key);
+    out += ':';
+}
+
+void Append_Day(std::string& out, const std::optional<Day_Key>& day) {
+    if (day)
+        Append_Json_String(out, Day_Text(*day));
+    else
+        out += "null";
+}
+
+void Append_Time(std::string& out, const Record_Time& time) {
+    out += '{';
+    Append_Key(out, "time");
+    std::string iso;
+    Append_Iso_8601_Time(iso, time);
+    Append_Json_String(out, iso);
+    out += ',';
+    Append_Key(out, "clock");
+    Append_Json_String(out, Clock_Text(time));
+    out += ',';
+    Append_Key(out, "zone");
+    Append_Json_String(out, time.Zone);
+    out += '}';
+}
+
+void Append_Extremes(std::string& out, std::string_view key, const Reading_Extremes& extremes) {
+    Append_Key(out, key);
+    out += '{';
+    bool comma = false;
+    for (auto [name, reading] :
+         {std::pair{"max", &extremes.Max}, std::pair{"min", &extremes.Min}}) {
+        if (comma)
+            out += ',';
+        comma = true;
+        Append_Key(out, name);
+        out += '{';
+        Append_Key(out, "text");
+        Append_Json_String(out, reading->Text);
+        out += ',';
+        Append_Key(out, "at");
+        Append_Time(out, reading->At);
+        out += '}';
+    }
+    out += '}';
+}
+
+void Append_Summary(std::string& out, const Day_Summary& s) {
+    out += '{';
+    Append_Key(out, "day");
+    Append_Json_String(out, Day_Text(s.Day));
+    for (auto [key, value] :
+         {std::pair{"records", s.Records}, std::pair{"day_minutes", s.Day_Minutes},
+          std::pair{"events_low", s.Events_Low}, std::pair{"events_high", s.Events_High},
+          std::pair{"minutes_outside", s.Minutes_Outside}}) {
+        out += ',';
+        Append_Key(out, key);
+        Append_Number(out, std::int64_t{value});
+    }
+    if (s.Records > 0) {
+        out += ',';
+        Append_Extremes(out, "demand_mw", s.Demand);
+        out += ',';
+        Append_Extremes(out, "wind_mw", s.Wind);
+        out += ',';
+        Append_Extremes(out, "wind_percent", s.Wind_Percent);
+        out += ',';
+        Append_Extremes(out, "frequency_hz", s.Frequency);
+    }
+    out += '}';
+}
+
+void Append_Event(std::string& out, const Excursion_Event& e, bool open) {
+    out += '{';
+    Append_Key(out, "side");
+    Append_Json_String(out, Side_Text(e.Side));
+    out += ',';
+    Append_Key(out, "start");
+    Append_Time(out, e.First);
+    out += ',';
+    Append_Key(out, "end");
+    Append_Time(out, e.Last);
+    out += ',';
+    Append_Key(out, "minutes");
+    Append_Number(out, std::int64_t{e.Minutes});
+    out += ',';
+    Append_Key(out, "extreme_hz");
+    Append_Json_String(out, e.Extreme_Text);
+    out += ',';
+    Append_Key(out, "extreme_at");
+    Append_Time(out, e.Extreme_At);
+    out += ',';
+    Append_Key(out, "open");
+    out += open ? "true" : "false";
+    out += '}';
+}
+
+// The readings of one record as it wrote them, with its time.
+void Append_Readings(std::string& out, const Record_Store& store, const Day_Records& day,
+                     const Stored_Record& r) {
+    out += '{';
+    const Record_Time time = store.Time_Of(day, r);
+    Append_Key(out, "time");
+    Append_Time(out, time);
+    for (const auto& reading : Web_Readings) {
+        out += ',';
+        Append_Key(out, reading.Json_Key);
+        Append_Json_String(out, store.Field_Text(day, r, reading.Field));
+    }
+    out += '}';
+}
+
+constexpr std::array<std::pair<std::string_view, Chart_Quantity>, Chart_Quantity_Count> Series_Keys{
+    {
+        {"frequency_hz", Chart_Quantity::Frequency},
+        {"time_error_s", Chart_Quantity::Time_Error},
+        {"demand_mw", Chart_Quantity::Demand},
+        {"capacity_mw", Chart_Quantity::Capacity},
+        {"wind_mw", Chart_Quantity::Wind},
+        {"wind_percent", Chart_Quantity::Wind_Percent},
+        {"dc_net_mw", Chart_Quantity::DC_Net},
+    }};
+
+// Columns, not rows: a day is 1440 points of seven charts, and this is what the charts take.
+void Append_Series(std::string& out, const Day_Records& day) {
+    const Day_Series series = Make_Day_Series(day);
+    out += '{';
+    Append_Key(out, "seconds");
+    out += '[';
+    for (size_t i = 0; i < series.Seconds.size(); ++i) {
+        if (i)
+            out += ',';
+        Append_Number(out, std::int64_t{series.Seconds[i]});
+    }
+    out += "],";
+    Append_Key(out, "stretch_starts");
+    out += '[';
+    for (size_t i = 0; i < series.Stretch_Starts.size(); ++i) {
+        if (i)
+            out += ',';
+        Append_Number(out, static_cast<std::int64_t>(series.Stretch_Starts[i]));
+    }
+    out += ']';
+    for (const auto& [key, quantity] : Series_Keys) {
+        out += ',';
+        Append_Key(out, key);
+        out += '[';
+        bool first = true;
+        for (float v : series.Of(quantity)) {
+            if (!first)
+                out += ',';
+            first = false;
+            Append_Number(out, v);
+        }
+        out += ']';
+    }
+    out += '}';
+}
+
+std::optional<Day_Key> Neighbour(const History& history, Day_Key day, bool later) {
+    const auto& days = history.Store().Days();
+    if (later) {
+        const auto it = days.upper_bound(day);
+        return it == days.end() ? std::nullopt : std::optional(it->first);
+    }
+    const auto it = days.lower_bound(day);
+    return it == days.begin() ? std::nullopt : std::optional(std::prev(it)->first);
+}
+
+} // namespace
+
+void Append_Json_String(std::string& out, std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        // '<' and '>' too, so that no text can close a script element it is placed in.
+        if (byte < 0x20 || byte >= 0x7f || c == '<' || c == '>' || c == '&') {
+            out += "\\u00";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 15];
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+std::string Days_Json(const History& history) {
+    std::string out = "{";
+    Append_Key(out, "running_day");
+    Append_Day(out, history.Running_Day());
+    out += ',';
+    Append_Key(out, "days");
+    out += '[';
+    const auto& days = history.Store().Days();
+    for (auto it = days.rbegin(); it != days.rend(); ++it) {
+        if (it != days.rbegin())
+            out += ',';
+        out += '{';
+        Append_Key(out, "day");
+        Append_Json_String(out, Day_Text(it->first));
+        out += ',';
+        Append_Key(out, "records");
+        Append_Number(out, static_cast<std::int64_t>(it->second.Records.size()));
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
+std::optional<std::string> Day_Json(const History& history, Day_Key key) {
+    const Record_Store& store = history.Store();
+    const Day_Records* day = store.Find_Day(key);
+    if (!day || day->Records.empty())
+        return std::nullopt;
+    std::string out = "{";
+    Append_Key(out, "day");
+    Append_Json_String(out, Day_Text(key));
+    out += ',';
+    Append_Key(out, "running");
+    out += history.Running_Day() == key ? "true" : "false";
+    out += ',';
+    Append_Key(out, "previous");
+    Append_Day(out, Neighbour(history, key, false));
+    out += ',';
+    Append_Key(out, "next");
+    Append_Day(out, Neighbour(history, key, true));
+    out += ',';
+    Append_Key(out, "records_total");
+    Append_Number(out, store.Record_Count());
+    out += ',';
+    Append_Key(out, "latest");
+    Append_Readings(out, store, *day, day->Records.back());
+    out += ',';
+    Append_Key(out, "summary");
+    Append_Summary(out, history.Summary(key));
+    out += ',';
+    Append_Key(out, "events");
+    out += '[';
+    const auto events = history.Events_On(key);
+    const auto all = history.Events();
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (i)
+            out += ',';
+        const bool open = history.Last_Event_Open() && &events[i] == &all.back();
+        Append_Event(out, events[i], open);
+    }
+    out += "],";
+    Append_Key(out, "series");
+    Append_Series(out, *day);
+    out += '}';
+    return out;
+}
+
+std::string Live_Json(const History& history) {
+    std::string out = "{";
+    Append_Key(out, "day");
+    Append_Day(out, Live_Day(history));
+    out += ',';
+    Append_Key(out, "records_total");
+    Append_Number(out, history.Store().Record_Count());
+    out += '}';
+    return out;
+}
+
+std::string Range_Json(const History& history, std::optional<Day_Key> from,
+                       std::optional<Day_Key> to) {
+    const auto& days = history.Store().Days();
+    std::string out = "{";
+    Append_Key(out, "from");
+    Append_Day(out, from);
+    out += ',';
+    Append_Key(out, "to");
+    Append_Day(out, to);
+    out += ',';
+    Append_Key(out, "days");
+    out += '[';
+    if (!days.empty()) {
+        const Day_Key first = from.value_or(days.begin()->first);
+        const Day_Key last = to.value_or(days.rbegin()->first);
+        bool comma = false;
+        for (const auto& summary : history.Summaries(first, last)) {
+            if (comma)
+                out += ',';
+            comma = true;
+            Append_Summary(out, summary);
+        }
+    }
+    out += "]}";
+    return out;
+}
+
+} // namespace tazel

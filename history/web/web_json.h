@@ -1,0 +1,27 @@
+// The server's JSON: the days, a day's records, events and summary, the span's summaries, and
+// the little the live page polls for. Text from the logs is 8-bit: every byte above 127 goes out
+// as the character of that code, so no log line can make the output invalid.
+#pragma once
+
+#include "history.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tazel {
+
+void Append_Json_String(std::string& out, std::string_view text);
+
+// {"running_day": DAY or null, "days": [{"day", "records"}...]}, newest first.
+std::string Days_Json(const History& history);
+// Nothing when the day has no records.
+std::optional<std::string> Day_Json(const History& history, Day_Key day);
+// {"day": the live day or null, "records_total": every record held}: it changes whenever a
+// record is added, so a page polls this and fetches the day again only then.
+std::string Live_Json(const History& history);
+// {"from", "to", "days": [summary...]}, oldest first; open ends take every day.
+std::string Range_Json(const History& history, std::optional<Day_Key> from,
+                       std::optional<Day_Key> to);
+
+} // namespace tazel

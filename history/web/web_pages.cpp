@@ -1,0 +1,138 @@
+#include "web_pages.h"
+
+#include "web_assets.h"
+
+namespace tazel {
+
+namespace {
+
+std::string Head(std::string_view title) {
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+    out += Html_Escape(title);
+    out += "</title>\n<link rel=\"stylesheet\" href=\"/assets/web.css\">\n"
+           "<script src=\"/assets/chart.js\" defer></script>\n"
+           "<script src=\"/assets/web.js\" defer></script>\n</head>\n";
+    return out;
+}
+
+std::string Top(std::string_view heading) {
+    std::string out = "<header>\n<h1>";
+    out += Html_Escape(heading);
+    out += "</h1>\n<nav id=\"nav\"><a href=\"/\">Live</a> <a href=\"/range\">Range of days</a> "
+           "<span id=\"day-links\"></span></nav>\n</header>\n";
+    return out;
+}
+
+// The readings' boxes, the summary, the events and the charts: what the live page and a
+// day's page both show.
+constexpr std::string_view Day_Body = R"(<main>
+<section id="latest">
+<h2>Latest record</h2>
+<p><span id="latest-time">-</span> <span id="latest-age"></span> <strong id="stale" hidden>STALE: no new record for over 2 minutes</strong></p>
+<table class="readings"><tbody id="readings"></tbody></table>
+</section>
+<section id="day-summary">
+<h2>Day summary</h2>
+<table class="summary"><tbody id="summary"></tbody></table>
+</section>
+<section id="day-events">
+<h2>Excursion events</h2>
+<table class="events"><thead><tr><th>Side</th><th>Start</th><th>End</th><th>Minutes</th><th>Extreme Hz</th><th>At</th></tr></thead><tbody id="events"></tbody></table>
+</section>
+<section id="charts">
+<h2>Charts</h2>
+<div class="chart"><canvas id="chart-frequency" aria-label="Frequency"></canvas></div>
+<div class="chart"><canvas id="chart-time-error" aria-label="Time error"></canvas></div>
+<div class="chart"><canvas id="chart-demand" aria-label="Demand and capacity"></canvas></div>
+<div class="chart"><canvas id="chart-wind" aria-label="Wind"></canvas></div>
+<div class="chart"><canvas id="chart-dc" aria-label="Net DC"></canvas></div>
+</section>
+</main>
+</body>
+</html>
+)";
+
+} // namespace
+
+std::string Html_Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Live_Page_Html() {
+    std::string out = Head("Grid conditions: live");
+    out += "<body data-view=\"live\">\n";
+    out += Top("Grid conditions: live");
+    out += Day_Body;
+    return out;
+}
+
+std::string Day_Page_Html(Day_Key day) {
+    const std::string text = Day_Text(day);
+    std::string out = Head("Grid conditions: " + text);
+    out += "<body data-view=\"day\" data-day=\"" + Html_Escape(text) + "\">\n";
+    out += Top("Grid conditions: " + text);
+    out += Day_Body;
+    return out;
+}
+
+std::string Range_Page_Html(std::optional<Day_Key> from, std::optional<Day_Key> to) {
+    std::string out = Head("Grid conditions: range of days");
+    out += "<body data-view=\"range\"";
+    if (from)
+        out += " data-from=\"" + Html_Escape(Day_Text(*from)) + "\"";
+    if (to)
+        out += " data-to=\"" + Html_Escape(Day_Text(*to)) + "\"";
+    out += ">\n";
+    out += Top("Grid conditions: range of days");
+    out += R"(<main>
+<section>
+<form id="range-form" action="/range" method="get">
+<label>From <input type="date" name="from" id="range-from"></label>
+<label>To <input type="date" name="to" id="range-to"></label>
+<button type="submit">Show</button>
+</form>
+<p><a id="range-records-csv" href="/export/records.csv">Records (CSV)</a> <a id="range-events-csv" href="/export/events.csv">Events (CSV)</a></p>
+<div class="chart"><canvas id="chart-range" aria-label="Minutes outside the band per day"></canvas></div>
+<table class="range"><thead><tr><th>Day</th><th>Records</th><th>Of minutes</th><th>Events low</th><th>Events high</th><th>Minutes outside</th><th>Demand max MW</th><th>Wind max MW</th><th>Frequency min Hz</th><th>Frequency max Hz</th></tr></thead><tbody id="range-rows"></tbody></table>
+</section>
+</main>
+</body>
+</html>
+)";
+    return out;
+}
+
+std::string_view Web_Script() {
+    return Web_Script_Text;
+}
+
+std::string_view Web_Style() {
+    return Web_Style_Text;
+}
+
+} // namespace tazel

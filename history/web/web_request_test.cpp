@@ -1,0 +1,102 @@
+#include "web_request.h"
+
+#include <gtest/gtest.h>
+
+namespace tazel {
+namespace {
+
+TEST(Web_Request, Reads_Every_Address_With_Its_Days) {
+    struct Case {
+        std::string_view Target;
+        Web_Page Page;
+        std::string_view Day, From, To; // empty: none
+    } cases[] = {
+        {"/", Web_Page::Live, "", "", ""},
+        {"/day/2014-01-02", Web_Page::Day, "2014-01-02", "", ""},
+        {"/api/day/2012-02-29", Web_Page::Api_Day, "2012-02-29", "", ""},
+        {"/api/days", Web_Page::Api_Days, "", "", ""},
+        {"/range", Web_Page::Range, "", "", ""},
+        {"/range?from=2014-01-01&to=2014-01-31", Web_Page::Range, "", "2014-01-01", "2014-01-31"},
+        {"/export/records.csv?to=2014-01-31", Web_Page::Records_Csv, "", "", "2014-01-31"},
+        {"/export/events.csv?from=2014-01-01", Web_Page::Events_Csv, "", "2014-01-01", ""},
+        // An empty date field of the range form.
+        {"/api/range?from=&to=2014-01-02", Web_Page::Api_Range, "", "", "2014-01-02"},
+        {"/metrics", Web_Page::Metrics, "", "", ""},
+        {"/assets/chart.js", Web_Page::Asset_Chart_Library, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target);
+        const auto read = Read_Web_Target(c.Target);
+        ASSERT_TRUE(std::holds_alternative<Web_Route>(read))
+            << std::get<Web_Route_Error>(read).Reason;
+        const auto& route = std::get<Web_Route>(read);
+        EXPECT_EQ(route.Page, c.Page);
+        auto text = [](const std::optional<Day_Key>& day) {
+            return day ? Day_Text(*day) : std::string();
+        };
+        EXPECT_EQ(text(route.Day), c.Day);
+        EXPECT_EQ(text(route.From), c.From);
+        EXPECT_EQ(text(route.To), c.To);
+    }
+}
+
+TEST(Web_Request, Refuses_Malformed_Targets_And_Knows_No_Files) {
+    struct Case {
+        std::string Target;
+        int Status;
+    } cases[] = {
+        // Traversal in each spelling a server might decode or join.
+        {"/../etc/passwd", 400},
+        {"/assets/../../etc/passwd", 400},
+        {"/assets/%2e%2e/%2e%2e/etc/passwd", 400},
+        {"/assets/..%2fweb.js", 400},
+        {"/assets/%252e%252e/x", 400},
+        {"/assets\\..\\..\\etc\\passwd", 400},
+        {"//etc/passwd", 400},
+        {"/day/2014-01-02/../../x", 400},
+        {"/day/..%00", 400},
+        {"http://example.invalid/", 400},
+        {"*", 400},
+        {"", 400},
+        {"/etc/passwd", 404},
+        {"/assets/web.js.bak", 404},
+        {"/Tazel_System_Conditions_Output.txt", 404},
+        // Dates: malformed, out of range, not a calendar day.
+        {"/day/2014-1-2", 400},
+        {"/day/2014-02-30", 400},
+        {"/day/2014-13-01", 400},
+        {"/day/0000-01-01", 400},
+        {"/day/20140-01-01", 400},
+        {"/api/day/", 400},
+        {"/day/2014-01-02?x=1", 400},
+        // Parameters: unknown, repeated, without value, reversed span, on an address without.
+        {"/range?from=2014-01-02&to=2014-01-01", 400},
+        {"/range?from=2014-01-01&from=2014-01-02", 400},
+        {"/range?day=2014-01-01", 400},
+        {"/range?from", 400},
+        {"/range?from=2014-01-01&", 400},
+        {"/metrics?x=1", 400},
+        {"/export/records.csv?from=2014-01-01%26to", 400},
+        {"/range?" + std::string(300, 'a'), 414},
+        {"/range?" +
+             [] {
+                 std::string many;
+                 for (int i = 0; i < 40; ++i)
+                     many += "to=&";
+                 return many;
+             }(),
+         400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target);
+        const auto read = Read_Web_Target(c.Target);
+        ASSERT_TRUE(std::holds_alternative<Web_Route_Error>(read));
+        const auto& error = std::get<Web_Route_Error>(read);
+        EXPECT_EQ(error.Status, c.Status);
+        EXPECT_FALSE(error.Reason.empty());
+        EXPECT_EQ(error.Reason.find('\n'), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace tazel

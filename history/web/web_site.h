@@ -1,0 +1,79 @@
+// The server's answers, without the network: a request's method, target and credentials in,
+// a status, type and body out. The history behind it is followed on one thread while the
+// answers are read on others.
+#pragma once
+
+#include "history.h"
+#include "web_auth.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tazel {
+
+// Where Debian's libjs-chart.js puts the library: a fixed path, never one from a request.
+inline constexpr std::string_view Chart_Library_File =
+    "/usr/share/javascript/chart.js/chart.min.js";
+
+struct Web_Response {
+    int Status = 200;
+    std::string Content_Type;
+    std::string Body;
+    std::vector<std::pair<std::string, std::string>> Headers;
+};
+
+class Web_Site {
+public:
+    // Reads nothing yet: Follow reads the logs. Answers from the records wait for the first
+    // Follow to end; the pages and files built in do not.
+    Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> credentials,
+             std::filesystem::path chart_library = std::string(Chart_Library_File));
+
+    // Reads what the logs gained. Throws std::system_error when the directory cannot be listed.
+    Refresh_Result Follow();
+
+    // `authorization` is the request's Authorization header, if it has one.
+    Web_Response Answer(std::string_view method, std::string_view target,
+                        std::optional<std::string_view> authorization) const;
+
+    bool Has_Chart_Library() const { return !chart_library_.empty(); }
+
+private:
+    Web_Response Answer_Route(std::string_view target) const;
+    std::optional<std::string> Cached_Day_Json(Day_Key day) const;
+    void Wait_For_First_Reading() const;
+
+    History history_;
+    std::optional<Web_Credentials> credentials_;
+    std::string chart_library_;
+    mutable std::shared_mutex lock_;
+    mutable std::mutex first_lock_;
+    mutable std::condition_variable first_read_;
+    bool read_once_ = false;
+
+    // Every client of a live page asks for the same day after each record: it is made once per
+    // change of the logs, and answered from here without holding up the follow.
+    std::atomic<std::uint64_t> generation_ = 0; // rises with each Follow that read anything
+    struct Cached_Day {
+        std::uint64_t Generation = 0;
+        std::optional<std::string> Json;
+    };
+    mutable std::mutex cache_lock_;
+    mutable std::map<Day_Key, Cached_Day> day_cache_;
+};
+
+// The headers every answer carries: the pages may run only the server's own scripts and
+// styles, and load nothing from elsewhere.
+extern const std::vector<std::pair<std::string, std::string>> Web_Common_Headers;
+
+} // namespace tazel
