@@ -44,10 +44,11 @@ std::string Library_Error(int rc) {
 
 } // namespace
 
-Mqtt_Link::Mqtt_Link(const Mqtt_Settings& settings, Report report)
+Mqtt_Link::Mqtt_Link(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery,
+                     Report report)
     : settings_(settings), report_(std::move(report)),
       availability_topic_(Feed_Topic(settings.Topic_Prefix, "availability")),
-      discovery_(Discovery_Configs(settings.Topic_Prefix)),
+      discovery_(std::move(discovery)),
       connection_(settings.Host + ":" + std::to_string(settings.Port)) {
     Library_Init();
     mosq_ = mosquitto_new(settings_.Client_Id.empty() ? nullptr : settings_.Client_Id.c_str(), true,

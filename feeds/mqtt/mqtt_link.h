@@ -45,8 +45,13 @@ public:
     static constexpr std::size_t Max_In_Flight = 16;
 
     // Starts connecting at once; throws Mqtt_Setup_Error. `report` gets one line per change of
-    // the connection's state, from the network thread.
-    Mqtt_Link(const Mqtt_Settings& settings, Report report);
+    // the connection's state, from the network thread. `discovery` is what every connection
+    // sends after the availability, in its order (by default the settings' discovery configs).
+    Mqtt_Link(const Mqtt_Settings& settings, Report report)
+        : Mqtt_Link(settings, Discovery_Configs(settings.Topic_Prefix, settings.Discovery_Prefix),
+                    std::move(report)) {}
+    Mqtt_Link(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery,
+              Report report);
     // Tells the broker "offline" and disconnects, waiting a moment at most for a broker that
     // does not read.
     ~Mqtt_Link();
