@@ -62,7 +62,22 @@ public:
             config["availability_mode"] = "all";
     }
 
-    void Diagnostic(Json& config) const { config["entity_category"] = "diagnostic"; }
+    // An entity fed by the state: it expires when the states stop.
+    Json From_State(std::string_view object, std::string_view name,
+                    std::string value_template) const {
+        Json config = Start(object, name, "state");
+        config["value_template"] = std::move(value_template);
+        config["expire_after"] = Expire_After_Seconds;
+        return config;
+    }
+
+    // The state's own key of the same name, shown whenever the monitor is connected.
+    Json Diagnostic(std::string_view key, std::string_view name) const {
+        Json config = From_State(key, name, "{{ value_json." + std::string(key) + " }}");
+        config["entity_category"] = "diagnostic";
+        Available(config, false);
+        return config;
+    }
 
     Discovery_Config Finish(std::string_view component, std::string_view object,
                             Json config) const {
@@ -110,57 +125,41 @@ std::vector<Discovery_Config> Discovery_Configs(std::string_view topic_prefix,
         std::string object = path;
         std::replace(object.begin(), object.end(), '.', '_');
 
-        Json config = make.Start(object, reading.Name, "state");
-        config["value_template"] = "{{ value_json." + path + " }}";
+        Json config = make.From_State(object, reading.Name, "{{ value_json." + path + " }}");
         config["unit_of_measurement"] = reading.Unit;
         if (!reading.Device_Class.empty())
             config["device_class"] = reading.Device_Class;
         config["state_class"] = "measurement";
         config["suggested_display_precision"] = Display_Precision(reading.Unit);
-        config["expire_after"] = Expire_After_Seconds;
         make.Available(config, true);
         configs.push_back(make.Finish("sensor", object, std::move(config)));
     }
 
-    // The monitor's health stays visible while the readings are not: these need only the
-    // monitor to be connected. A failure's reason can be longer than a state may be, so it is an
-    // attribute of the status.
-    Json status = make.Start("status", "Status", "state");
-    status["value_template"] = "{{ value_json.status }}";
+    // The monitor's health stays visible while the readings are not. A failure's reason can be
+    // longer than a state may be, so it is an attribute of the status.
+    Json status = make.Diagnostic("status", "Status");
     status["device_class"] = "enum";
     status["options"] = Json::array({"processed", "failed", "stale"});
     status["json_attributes_topic"] = Feed_Topic(topic_prefix, "state");
     status["json_attributes_template"] = "{{ {'reason': value_json.reason} | tojson }}";
-    status["expire_after"] = Expire_After_Seconds;
-    make.Diagnostic(status);
-    make.Available(status, false);
     configs.push_back(make.Finish("sensor", "status", std::move(status)));
 
     // Counted since the monitor started, so it falls back to 0 at a restart, which a total that
     // only increases takes as a new count.
-    Json failed = make.Start("failed_updates", "Failed updates", "state");
-    failed["value_template"] = "{{ value_json.failed_updates }}";
+    Json failed = make.Diagnostic("failed_updates", "Failed updates");
     failed["state_class"] = "total_increasing";
     failed["suggested_display_precision"] = 0;
-    failed["expire_after"] = Expire_After_Seconds;
-    make.Diagnostic(failed);
-    make.Available(failed, false);
     configs.push_back(make.Finish("sensor", "failed_updates", std::move(failed)));
 
-    Json page_time = make.Start("page_time", "Page time", "state");
-    page_time["value_template"] = "{{ value_json.page_time }}";
+    Json page_time = make.Diagnostic("page_time", "Page time");
     page_time["device_class"] = "timestamp";
-    page_time["expire_after"] = Expire_After_Seconds;
-    make.Diagnostic(page_time);
-    make.Available(page_time, false);
     configs.push_back(make.Finish("sensor", "page_time", std::move(page_time)));
 
-    Json outside = make.Start("outside_band", "Frequency outside the band", "state");
-    outside["value_template"] = "{{ 'ON' if value_json.excursion else 'OFF' }}";
+    Json outside = make.From_State("outside_band", "Frequency outside the band",
+                                   "{{ 'ON' if value_json.excursion else 'OFF' }}");
     outside["device_class"] = "problem";
     outside["json_attributes_topic"] = Feed_Topic(topic_prefix, "state");
     outside["json_attributes_template"] = "{{ {'side': value_json.excursion} | tojson }}";
-    outside["expire_after"] = Expire_After_Seconds;
     make.Available(outside, true);
     configs.push_back(make.Finish("binary_sensor", "outside_band", std::move(outside)));
 
