@@ -1,7 +1,10 @@
-// Home Assistant's MQTT discovery: one retained config per reading, so a Home Assistant that
-// watches the broker lists the monitor as one device with a sensor for each reading, without
-// anyone writing its configuration by hand.
+// Home Assistant's MQTT discovery: one retained config per entity, so a Home Assistant that
+// watches the broker lists the monitor as one device, without anyone writing its configuration
+// by hand. The device holds a sensor per reading, the monitor's health as diagnostics, and the
+// excursion events as an event entity and an "outside the band" binary sensor.
 #pragma once
+
+#include "feed_settings.h"
 
 #include <string>
 #include <string_view>
@@ -9,9 +12,12 @@
 
 namespace tazel {
 
-inline constexpr std::string_view Discovery_Prefix = "homeassistant";
 inline constexpr std::string_view Online = "online";
 inline constexpr std::string_view Offline = "offline";
+
+// A state is published every tick (30 s); five ticks without one and Home Assistant shows the
+// entities fed by it as unavailable, so a monitor that hangs with its connection alive is seen.
+inline constexpr int Expire_After_Seconds = 150;
 
 // PREFIX/state, PREFIX/availability, PREFIX/excursion.
 std::string Feed_Topic(std::string_view topic_prefix, std::string_view name);
@@ -20,12 +26,18 @@ std::string Feed_Topic(std::string_view topic_prefix, std::string_view name);
 // and "-" only, so every other byte becomes "_".
 std::string Node_Id(std::string_view topic_prefix);
 
+// An empty payload is a removal: Home Assistant drops the entity whose config was on the topic.
 struct Discovery_Config {
     std::string Topic;
     std::string Payload;
+
+    bool operator==(const Discovery_Config&) const = default;
 };
 
-// One per entry of State_Readings, in its order.
-std::vector<Discovery_Config> Discovery_Configs(std::string_view topic_prefix);
+// The readings in the order of State_Readings, then the diagnostics (status, failed updates,
+// page time), the binary sensor and the event entity.
+std::vector<Discovery_Config>
+Discovery_Configs(std::string_view topic_prefix,
+                  std::string_view discovery_prefix = Default_Discovery_Prefix);
 
 } // namespace tazel

@@ -16,6 +16,8 @@ std::string Excursion_Payload(const Excursion_Event& event, bool ended) {
     auto extreme = Shown_Number(event.Extreme_Text);
     message["extreme_hz"] = extreme ? *extreme : Json(nullptr);
     message["extreme_time"] = Iso_8601_Time(event.Extreme_At);
+    // Home Assistant's event entity takes its type from this key; "event" stays for scripts.
+    message["event_type"] = message["event"];
     return Json_Payload(message);
 }
 

@@ -13,7 +13,7 @@
 namespace tazel {
 
 // {"event": "start" or "end", "side", "start", "end" (null while open), "minutes",
-// "extreme_hz", "extreme_time"}.
+// "extreme_hz", "extreme_time", "event_type" (the same as "event")}.
 std::string Excursion_Payload(const Excursion_Event& event, bool ended);
 
 // What one update's record did to the events: the one it ended is told before the one it
@@ -31,6 +31,9 @@ public:
 
     // What the record this update wrote changed; nothing when it wrote none.
     Excursion_Change After_Update(const Monitor& m);
+
+    // The event under way after the last record, if one is.
+    const std::optional<Excursion_Event>& Open() const { return tracker_.Open(); }
 
 private:
     Excursion_Tracker tracker_;

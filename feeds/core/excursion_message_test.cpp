@@ -35,10 +35,10 @@ TEST(Excursion_Message, AnEventIsToldWhenItStartsAndWhenItEnds) {
               (std::vector<std::string>{
                   R"({"event":"start","side":"low","start":"2013-01-04T14:06:30-06:00",)"
                   R"("end":null,"minutes":1,"extreme_hz":59.94,)"
-                  R"("extreme_time":"2013-01-04T14:06:30-06:00"})",
+                  R"("extreme_time":"2013-01-04T14:06:30-06:00","event_type":"start"})",
                   R"({"event":"end","side":"low","start":"2013-01-04T14:06:30-06:00",)"
                   R"("end":"2013-01-04T14:08:30-06:00","minutes":3,"extreme_hz":59.93,)"
-                  R"("extreme_time":"2013-01-04T14:07:30-06:00"})",
+                  R"("extreme_time":"2013-01-04T14:07:30-06:00","event_type":"end"})",
               }));
 }
 

@@ -63,7 +63,9 @@ std::string Read_Path(std::string& field, std::string_view value) {
 }
 
 // Topics are published under the prefix, so it may not hold a wildcard, and empty levels at its
-// ends would make topics like "/state" that some tools treat apart.
+// ends would make topics like "/state" that some tools treat apart. The same holds for Home
+// Assistant's discovery prefix: it reads the component, node and object from what follows
+// "PREFIX/", which an empty last level would shift.
 std::string Read_Topic_Prefix(std::string& field, std::string_view value) {
     if (std::string why = Read_Word(field, value, false); !why.empty())
         return why;
@@ -100,6 +102,8 @@ const std::vector<Setting_Key> Setting_Keys = {
      [](Feed_Settings& s, std::string_view v) { return Read_Word(s.Mqtt.Client_Id, v, true); }},
     {"mqtt", "topic_prefix", "tazel_morvish", "the topics' first levels: PREFIX/state, ...",
      [](Feed_Settings& s, std::string_view v) { return Read_Topic_Prefix(s.Mqtt.Topic_Prefix, v); }},
+    {"mqtt", "discovery_prefix", Default_Discovery_Prefix, "Home Assistant's discovery prefix, as set there",
+     [](Feed_Settings& s, std::string_view v) { return Read_Topic_Prefix(s.Mqtt.Discovery_Prefix, v); }},
     {"mqtt", "keepalive", "60", "seconds between the broker's signs of life",
      [](Feed_Settings& s, std::string_view v) { return Read_Int(s.Mqtt.Keepalive, v, 5, 3600); }},
     {"mqtt", "tls", "false", "connect over TLS, checking the broker's certificate and name",

@@ -12,6 +12,7 @@
 namespace tazel {
 
 inline constexpr std::string_view Settings_File_Name = "Tazel_Morvish_Settings.ini";
+inline constexpr std::string_view Default_Discovery_Prefix = "homeassistant";
 
 struct Mqtt_Settings {
     bool Enabled = false;
@@ -19,7 +20,8 @@ struct Mqtt_Settings {
     int Port = 0;          // 1883, or 8883 with TLS, unless set
     std::string Client_Id; // empty: the broker is asked for one of its own
     std::string Topic_Prefix;
-    int Keepalive = 0; // seconds
+    std::string Discovery_Prefix{Default_Discovery_Prefix}; // where Home Assistant looks
+    int Keepalive = 0;                                      // seconds
     bool Tls = false;
     std::string Ca_File;
     std::string Cert_File;

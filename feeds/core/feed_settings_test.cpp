@@ -18,6 +18,7 @@ TEST(Feed_Settings, NoEntriesLeaveEveryFeedOffAtItsDefaults) {
     EXPECT_EQ(s.Mqtt.Host, "127.0.0.1");
     EXPECT_EQ(s.Mqtt.Port, 1883);
     EXPECT_EQ(s.Mqtt.Topic_Prefix, "tazel_morvish");
+    EXPECT_EQ(s.Mqtt.Discovery_Prefix, "homeassistant");
     EXPECT_EQ(s.Mqtt.Keepalive, 60);
     EXPECT_FALSE(s.Mqtt.Tls);
     EXPECT_FALSE(s.Alerts.Enabled);
@@ -82,6 +83,16 @@ TEST(Feed_Settings, AProblemNamesTheKeyAndTurnsOnlyItsFeedOff) {
         {{{"mqtt/enabled", "true"}, {"mqtt/topic_prefix", "grid/"}},
          "Tazel_Morvish_Settings.ini: [mqtt] topic_prefix: \"grid/\" has an empty topic level; "
          "MQTT publishing stays off",
+         false,
+         false},
+        {{{"mqtt/enabled", "true"}, {"mqtt/discovery_prefix", "ha/+"}},
+         "Tazel_Morvish_Settings.ini: [mqtt] discovery_prefix: \"ha/+\" holds an MQTT wildcard "
+         "(+ or #); MQTT publishing stays off",
+         false,
+         false},
+        {{{"mqtt/enabled", "true"}, {"mqtt/discovery_prefix", "homeassistant/"}},
+         "Tazel_Morvish_Settings.ini: [mqtt] discovery_prefix: \"homeassistant/\" has an empty "
+         "topic level; MQTT publishing stays off",
          false,
          false},
         {{{"mqtt/enabled", "true"}, {"mqtt/host", "my broker"}},

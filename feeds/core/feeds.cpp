@@ -42,6 +42,8 @@ void Feeds::After_Tick(const Monitor& m) noexcept {
 void Feeds::Run(const Monitor& m) {
     const auto step = excursions_.After_Update(m);
     if (publish_) {
+        state_.Set_Excursion(excursions_.Open() ? std::optional(excursions_.Open()->Side)
+                                                : std::nullopt);
         publish_(
             {Message_Kind::State, Feed_Topic(prefix_, "state"), state_.After_Update(m), true, 0});
         // An event that ended is told before one that started with the same record.

@@ -97,14 +97,26 @@ std::string State_Message::After_Update(const Monitor& m) {
     else if (readings_.is_null())
         readings_ = No_Readings();
 
+    const bool stale = processed && stale_.Processed(m.Reading.Reading_Text);
+
     Json message = readings_;
     // The count is the box's text; a user may have typed something else into it.
     const std::string& count = m.Form.SUCCESS_Textbox.Text;
     auto failed = Shown_Number(count);
     message["failed_updates"] =
         failed && failed->is_number_integer() && count.back() != '%' ? *failed : Json(nullptr);
-    message["status"] = processed ? "processed" : "failed";
-    message["reason"] = processed ? Json(nullptr) : Json(m.Form.Failure_Reason);
+    message["status"] = !processed ? "failed" : stale ? "stale" : "processed";
+    message["reason"] =
+        !processed ? Json(m.Form.Failure_Reason)
+        : stale ? Json("the page's timestamp has stood at " + Page_Time_Text(m.Reading) + " for " +
+                       std::to_string(Page_Health::Stale_Minutes) + " minutes of processed updates")
+                : Json(nullptr);
+    // A timestamp without its offset names no instant, and Home Assistant refuses one.
+    const Json& zone = readings_["zone"];
+    message["page_time"] = zone.is_string() && Zone_Offset_Minutes(zone.get<std::string>())
+                               ? readings_["time"]
+                               : Json(nullptr);
+    message["excursion"] = excursion_ ? Json(Side_Text(*excursion_)) : Json(nullptr);
     return Json_Payload(message);
 }
 

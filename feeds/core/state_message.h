@@ -3,8 +3,10 @@
 // in State_Readings, which the message and Home Assistant's discovery configs both walk.
 #pragma once
 
+#include "excursion_events.h"
 #include "form_model.h"
 #include "monitor.h"
+#include "page_health.h"
 #include "page_reading.h"
 
 #include <cstdint>
@@ -53,13 +55,19 @@ std::optional<std::string> Page_Time_Iso(const Page_Reading& r);
 
 // Follows the updates and writes each one's state message. After a failed update the readings
 // of the last processed one stay, so a dashboard keeps its numbers while the status says why.
+// A processed update whose page has not moved for the monitor's stale limit is "stale".
 class State_Message {
 public:
     // The message for the update that just ended.
     std::string After_Update(const Monitor& m);
 
+    // The side of the excursion event under way, if one is, for the next message.
+    void Set_Excursion(std::optional<Band_Side> side) { excursion_ = side; }
+
 private:
     nlohmann::ordered_json readings_; // time, zone and the readings, as last processed
+    Stale_Timestamp stale_{Page_Health::Stale_Minutes};
+    std::optional<Band_Side> excursion_;
 };
 
 // A JSON value as one line; text that is not UTF-8 has its stray bytes replaced, since a page

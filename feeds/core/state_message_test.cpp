@@ -22,9 +22,12 @@ const std::string Sample_Readings =
     R"("time_error_s":-0.012,"demand_mw":45123,"capacity_mw":61234,"wind_mw":9876,)"
     R"("wind_percent":21.9,"dc_ties_mw":{"e":-12,"l":0,"n":35,"r":0,"s":-5},"dc_net_mw":18)";
 
+const std::string Sample_Time = R"("page_time":"2013-01-04T14:05:30-06:00")";
+
 TEST_F(State_Message_Test, AProcessedUpdateGivesWhatTheWindowShows) {
-    EXPECT_EQ(After({}),
-              "{" + Sample_Readings + R"(,"failed_updates":0,"status":"processed","reason":null})");
+    EXPECT_EQ(After({}), "{" + Sample_Readings +
+                             R"(,"failed_updates":0,"status":"processed","reason":null,)" +
+                             Sample_Time + R"(,"excursion":null})");
 }
 
 TEST_F(State_Message_Test, AFailedUpdateKeepsTheLastReadingsWithItsCountAndReason) {
@@ -33,7 +36,8 @@ TEST_F(State_Message_Test, AFailedUpdateKeepsTheLastReadingsWithItsCountAndReaso
     EXPECT_EQ(state.After_Update(m),
               "{" + Sample_Readings +
                   R"(,"failed_updates":1,"status":"failed","reason":"the last fetch brought no )"
-                  R"x(page: the web file holds \"ERASED\" (the fetcher's window shows why)"})x");
+                  R"x(page: the web file holds \"ERASED\" (the fetcher's window shows why)",)x" +
+                  Sample_Time + R"(,"excursion":null})");
 }
 
 TEST_F(State_Message_Test, BeforeAnyProcessedUpdateEveryReadingIsNull) {
@@ -43,7 +47,7 @@ TEST_F(State_Message_Test, BeforeAnyProcessedUpdateEveryReadingIsNull) {
               R"("demand_mw":null,"capacity_mw":null,"wind_mw":null,"wind_percent":null,)"
               R"("dc_ties_mw":{"e":null,"l":null,"n":null,"r":null,"s":null},"dc_net_mw":null,)"
               R"("failed_updates":2,"status":"failed","reason":")" +
-                  m.Form.Failure_Reason + R"("})");
+                  m.Form.Failure_Reason + R"(","page_time":null,"excursion":null})");
 }
 
 TEST_F(State_Message_Test, ABoxNotYetWrittenIsNull) {

@@ -15,8 +15,22 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
 
     std::unique_ptr<Monitor_Feeds> feeds(new Monitor_Feeds);
     if (settings.Mqtt.Enabled) {
+        auto configs =
+            Discovery_Configs(settings.Mqtt.Topic_Prefix, settings.Mqtt.Discovery_Prefix);
+        auto connect_set = configs;
         try {
-            feeds->link_ = std::make_unique<Mqtt_Link>(settings.Mqtt, report);
+            auto published = std::make_unique<Published_Configs>(
+                m.Work_Dir / Published_Configs_Name, std::move(configs));
+            connect_set = published->Connect_Set();
+            published->Remember();
+            feeds->published_ = std::move(published);
+        } catch (const std::exception& e) {
+            report(std::string("mqtt: ") + e.what() +
+                   "; Home Assistant entities no longer published may stay behind");
+        }
+        try {
+            feeds->link_ =
+                std::make_unique<Mqtt_Link>(settings.Mqtt, std::move(connect_set), report);
         } catch (const Mqtt_Setup_Error& e) {
             report(std::string(Settings_File_Name) + ": " + e.what() +
                    "; MQTT publishing stays off");
@@ -37,6 +51,7 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
             if (raw->tray_)
                 raw->tray_->Show(alert);
         };
+    feeds->report_ = report;
     feeds->feeds_ =
         std::make_unique<Feeds>(settings, std::move(publish), std::move(show), std::move(report));
     feeds->feeds_->Prime(m);
@@ -51,6 +66,18 @@ void Monitor_Feeds::After_Tick(const Monitor& m, QWidget& window) noexcept {
             tray_ = std::make_unique<Tray_Alerts>(window);
         } catch (...) {
             alerts_on_ = false;
+        }
+    }
+    // Checked before this tick's state is handed over: a link that is idle now has taken the
+    // whole set of its connection, removals included.
+    if (published_ && !published_->Retired().empty() && link_ && link_->Connected() &&
+        link_->Idle()) {
+        try {
+            published_->Forget_Retired();
+        } catch (const std::exception& e) {
+            published_.reset();
+            if (report_)
+                report_(std::string("mqtt: ") + e.what());
         }
     }
     feeds_->After_Tick(m);

@@ -5,6 +5,7 @@
 #include "feeds.h"
 #include "monitor.h"
 #include "mqtt_link.h"
+#include "published_configs.h"
 #include "tray_alerts.h"
 
 #include <filesystem>
@@ -36,6 +37,8 @@ private:
 
     bool alerts_on_ = false;
     std::unique_ptr<Mqtt_Link> link_;
+    std::unique_ptr<Published_Configs> published_;
+    Report report_;
     std::unique_ptr<Tray_Alerts> tray_;
     std::unique_ptr<Feeds> feeds_;
 };

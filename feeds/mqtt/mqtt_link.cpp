@@ -127,10 +127,10 @@ private:
 } // namespace
 
 struct Mqtt_Link::Core {
-    Core(const Mqtt_Settings& settings, Report report)
+    Core(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery, Report report)
         : settings(settings), report(std::move(report)),
           availability_topic(Feed_Topic(settings.Topic_Prefix, "availability")),
-          discovery(Discovery_Configs(settings.Topic_Prefix)),
+          discovery(std::move(discovery)),
           connection(settings.Host + ":" + std::to_string(settings.Port)) {}
     ~Core() {
         // A thread left in a name lookup may end this after main has returned: it then calls
@@ -243,8 +243,9 @@ void Mqtt_Link::Core::Set_Up() {
     }
 }
 
-Mqtt_Link::Mqtt_Link(const Mqtt_Settings& settings, Report report)
-    : core_(std::make_shared<Core>(settings, std::move(report))) {
+Mqtt_Link::Mqtt_Link(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery,
+                     Report report)
+    : core_(std::make_shared<Core>(settings, std::move(discovery), std::move(report))) {
     core_->Set_Up();
     network_ = std::thread([core = core_] { core->Run(); });
 }

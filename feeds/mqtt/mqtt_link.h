@@ -8,6 +8,7 @@
 // so a broker restarted without its retained messages is whole at once.
 #pragma once
 
+#include "discovery.h"
 #include "feed_settings.h"
 #include "outgoing_queue.h"
 
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tazel {
 
@@ -38,7 +40,13 @@ public:
 
     // Starts connecting at once; throws Mqtt_Setup_Error. `report` gets one line per change of
     // the connection's state, from the network thread, and never after the link is gone.
-    Mqtt_Link(const Mqtt_Settings& settings, Report report);
+    // `discovery` is what every connection sends after the availability, in its order (by
+    // default the settings' discovery configs).
+    Mqtt_Link(const Mqtt_Settings& settings, Report report)
+        : Mqtt_Link(settings, Discovery_Configs(settings.Topic_Prefix, settings.Discovery_Prefix),
+                    std::move(report)) {}
+    Mqtt_Link(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery,
+              Report report);
     // Tells the broker "offline" and disconnects, and returns within 1.3 s whatever the broker
     // or the name service does.
     ~Mqtt_Link();

@@ -93,7 +93,8 @@ std::map<std::string, std::string> Retained(int port, size_t expected) {
     return retained;
 }
 
-constexpr size_t Retained_Count = std::size(State_Readings) + 2; // configs, availability, state
+// The configs, the availability and the state.
+const size_t Retained_Count = Discovery_Configs("tazel_morvish").size() + 2;
 
 TEST(Mqtt_Link, ANewSubscriberFindsTheDeviceAndTheLatestState) {
     Mqtt_Broker broker;
