@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
         return tazel::Write_Exports(options, std::cerr);
 
     QApplication app(argc, argv);
+    QApplication::setOrganizationName("Tazel Morvish");
+    QApplication::setApplicationName("Tazel_Morvish_History");
     try {
         tazel::History_Window window(options.Dir, options.Day, options.From, options.To);
         window.show();

@@ -1,14 +1,20 @@
 #include "history_window.h"
 
+#include "chart_scale.h"
 #include "day_charts.h"
+#include "number_text.h"
 #include "range_view.h"
 
 #include <QChart>
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -41,12 +47,11 @@ QString When(const Record_Time& time, Day_Key shown) {
     return Bytes(Day_Text(Day_Of(time)).substr(5) + " " + Clock_Text(time));
 }
 
-int Seconds_Of(const Record_Time& time) {
-    return time.Hour * 3600 + time.Minute * 60;
-}
-
 // Room on either side of an event zoomed to, so the minutes around it show too.
 constexpr int Zoom_Margin_Seconds = 15 * 60;
+
+// Where the window's size and place are kept between starts.
+constexpr const char* Geometry_Key = "window/geometry";
 
 const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "at"};
 
@@ -59,6 +64,7 @@ History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key>
     setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_.Dir().string()));
     const Refresh_Result first = history_.Refresh();
     Build_Controls();
+    Place_Window();
     Connect_Handlers();
     Fill_Day_List();
     const auto days = history_.Days();
@@ -76,10 +82,9 @@ History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key>
 History_Window::~History_Window() = default;
 
 void History_Window::Build_Controls() {
-    resize(1280, 860);
     day_list_ = new QListWidget(this);
     day_list_->setObjectName("Day_List");
-    day_list_->setMaximumWidth(130);
+    day_list_->setMaximumWidth(120);
 
     charts_ = new Day_Charts(this);
     charts_->setObjectName("Day_Charts");
@@ -117,7 +122,11 @@ void History_Window::Build_Controls() {
     title_row->addStretch();
     title_row->addWidget(whole_day_);
     side_layout->addLayout(title_row);
-    side_layout->addWidget(new QLabel("Excursion events (choose one to zoom to it)", side));
+    // Wrapped, so that a narrow window narrows the side rather than the charts.
+    auto* events_title = new QLabel(
+        "Excursion events (choose one, or drag across a chart, to zoom; Esc: whole day)", side);
+    events_title->setWordWrap(true);
+    side_layout->addWidget(events_title);
     side_layout->addWidget(event_table_, 3);
     side_layout->addWidget(new QLabel("Day summary", side));
     side_layout->addWidget(summary_table_, 2);
@@ -127,7 +136,8 @@ void History_Window::Build_Controls() {
     day_split->addWidget(side);
     day_split->setStretchFactor(0, 3);
     day_split->setStretchFactor(1, 1);
-    day_split->setSizes({860, 300});
+    // Shares of the width, whatever the window's.
+    day_split->setSizes({3000, 1000});
 
     range_ = new Range_View(this);
     range_->setObjectName("Range_View");
@@ -147,6 +157,32 @@ void History_Window::Build_Controls() {
     follow_timer_ = new QTimer(this);
 }
 
+void History_Window::Place_Window() {
+    QSettings settings;
+    if (restoreGeometry(settings.value(Geometry_Key).toByteArray())) {
+        // The screen it was last on may be gone, or smaller now.
+        const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+        if (screen && screen->availableGeometry().contains(frameGeometry()))
+            return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(1280, 860);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    // The frame and title bar come on top of the size: leave them room.
+    const QSize size(std::min(1280, room.width() - 16), std::min(900, room.height() - 48));
+    resize(size);
+    move(room.left() + (room.width() - size.width()) / 2,
+         room.top() + std::max(0, (room.height() - size.height() - 40) / 2));
+}
+
+void History_Window::closeEvent(QCloseEvent* event) {
+    QSettings().setValue(Geometry_Key, saveGeometry());
+    QWidget::closeEvent(event);
+}
+
 void History_Window::Connect_Handlers() {
     connect(day_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (item)
@@ -158,6 +194,8 @@ void History_Window::Connect_Handlers() {
     // The window's, whichever control has the focus.
     auto* earlier = new QShortcut(QKeySequence(Qt::Key_Left), this);
     auto* later = new QShortcut(QKeySequence(Qt::Key_Right), this);
+    auto* whole_day = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(whole_day, &QShortcut::activated, this, [this] { charts_->Whole_Day(); });
     connect(earlier, &QShortcut::activated, this, [this] { Move_Day(-1); });
     connect(later, &QShortcut::activated, this, [this] { Move_Day(+1); });
 }
@@ -236,7 +274,7 @@ void History_Window::Fill_Summary() {
         return;
     const Day_Summary s = history_.Summary(*shown_);
     auto at = [](const Extreme_Reading& e) {
-        return Bytes(e.Text) + " at " + Bytes(Clock_Text(e.At));
+        return Bytes(Plain_Number(e.Text)) + " at " + Bytes(Clock_Text(e.At));
     };
     const std::pair<const char*, QString> rows[] = {
         {"records", QString("%1 of %2 minutes (%3%)")
@@ -273,11 +311,9 @@ void History_Window::Event_Chosen() {
     const auto row = static_cast<size_t>(rows.front().row());
     if (row >= events.size())
         return;
-    const auto& e = events[row];
-    const int first = e.First_Day() < *shown_ ? 0 : Seconds_Of(e.First);
-    const int last = e.Last_Day() > *shown_ ? 86400 : Seconds_Of(e.Last) + 60;
-    charts_->Zoom_To(std::max(0, first - Zoom_Margin_Seconds),
-                     std::min(86400, last + Zoom_Margin_Seconds));
+    const Day_Span span = Event_Span_On(events[row], *shown_);
+    charts_->Zoom_To(std::max(0, span.First_Second - Zoom_Margin_Seconds),
+                     std::min(86400, span.Last_Second + Zoom_Margin_Seconds));
 }
 
 void History_Window::Follow_Logs() {

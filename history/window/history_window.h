@@ -45,8 +45,13 @@ public:
 
     static constexpr int Follow_Interval_Ms = 1000;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void Build_Controls();
+    // Fits the window to the screen it opens on, or puts it back where it was last closed.
+    void Place_Window();
     void Connect_Handlers();
     void Fill_Day_List();
     void Fill_Events();

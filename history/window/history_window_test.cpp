@@ -9,12 +9,17 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScatterSeries>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -119,19 +124,88 @@ TEST(History_Window, DrawsTheDayWithItsGapsEventsAndBand) {
     EXPECT_EQ(window.Summary_Table()->item(0, 1)->text(), "58 of 1440 minutes (4.0%)");
 }
 
+// The axis labels Qt actually draws on a chart: the visible text items of its scene.
+QStringList Drawn_Labels(QChart* chart, const QRegularExpression& pattern) {
+    QStringList labels;
+    for (auto* item : chart->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && pattern.match(text->toPlainText()).hasMatch() &&
+            chart->rect().contains(text->sceneBoundingRect()))
+            labels << text->toPlainText();
+    }
+    return labels;
+}
+
+const QRegularExpression Time_Label("^\\d\\d:\\d\\d$");
+const QRegularExpression Value_Label("^-?\\d+(\\.\\d+)?$");
+
+TEST(History_Window, ChartsReadAtEverySize) {
+    Fixture_Logs logs;
+    for (const QSize size : {QSize(800, 600), QSize(1280, 1024), QSize(1920, 1080)}) {
+        History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50); // the axes fit to the room they settled in
+        const auto at = QString("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+        auto height = [&](Day_Chart which) { return window.Charts()->View(which)->height(); };
+        for (int i = 0; i < Day_Chart_Count; ++i) {
+            const auto which = static_cast<Day_Chart>(i);
+            QChart* chart = window.Charts()->Chart(which);
+            EXPECT_GE(Drawn_Labels(chart, Time_Label).size(), 4) << at << " chart " << i;
+            EXPECT_GE(Drawn_Labels(chart, Value_Label).size(), 3) << at << " chart " << i;
+            for (auto* axis : chart->axes(Qt::Vertical))
+                EXPECT_FALSE(axis->titleText().isEmpty()) << at << " chart " << i;
+            // The key wraps: every line of it is inside the label.
+            QLabel* legend = window.Charts()->Legend(which);
+            EXPECT_GE(legend->height(), legend->heightForWidth(legend->width())) << at;
+            if (which != Day_Chart::Frequency) {
+                EXPECT_GT(height(Day_Chart::Frequency), height(which)) << at;
+            }
+        }
+    }
+}
+
 TEST(History_Window, ChoosingAnEventZoomsEveryChartToIt) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Event_Table()->selectRow(0);
+    QTest::qWait(50);
     const qint64 start = window.Charts()->Day_Start_Msecs();
     for (int i = 0; i < Day_Chart_Count; ++i) {
-        auto* x = qobject_cast<QDateTimeAxis*>(
-            window.Charts()->Chart(static_cast<Day_Chart>(i))->axes(Qt::Horizontal).front());
+        QChart* chart = window.Charts()->Chart(static_cast<Day_Chart>(i));
+        auto* x = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
         ASSERT_TRUE(x);
         // 10:10 to the end of 10:12, with a quarter of an hour either side.
-        EXPECT_EQ(x->min().toMSecsSinceEpoch() - start, (9 * 60 + 55) * 60000);
-        EXPECT_EQ(x->max().toMSecsSinceEpoch() - start, (10 * 60 + 28) * 60000);
+        EXPECT_EQ(static_cast<qint64>(x->min()) - start, (9 * 60 + 55) * 60000);
+        EXPECT_EQ(static_cast<qint64>(x->max()) - start, (10 * 60 + 28) * 60000);
     }
+    // Every value axis spans what is in view, not the whole day: 09:55-10:28 holds the low
+    // event's 59.94 and nothing above the band, so the frequency axis stops just past it.
+    auto* frequency = qobject_cast<QValueAxis*>(
+        window.Charts()->Chart(Day_Chart::Frequency)->axes(Qt::Vertical).front());
+    EXPECT_LE(frequency->min(), 59.94);
+    EXPECT_GE(frequency->min(), 59.90);
+    EXPECT_GE(frequency->max(), 60.05) << "the band stays in view";
+    EXPECT_LE(frequency->max(), 60.06) << "the 60.06 at 10:40 is out of view";
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    auto* x = qobject_cast<QValueAxis*>(
+        window.Charts()->Chart(Day_Chart::DC_Net)->axes(Qt::Horizontal).front());
+    EXPECT_EQ(static_cast<qint64>(x->max()) - start, 86400000) << "Escape shows the whole day";
+    EXPECT_GE(frequency->max(), 60.06);
+}
+
+TEST(History_Window, HoverShowsEveryReadingOfTheNearestMinute) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    // 10:31:10 is nearest the lone 10:31:30; numbers as numbers, not the record's "09876".
+    const QString text = window.Charts()->Readings_Near(10 * 3600 + 31 * 60 + 10);
+    EXPECT_TRUE(text.startsWith("10:31:30 CST")) << text.toStdString();
+    EXPECT_TRUE(text.contains("wind  9876 MW")) << text.toStdString();
+    EXPECT_TRUE(text.contains("frequency  60.000 Hz")) << text.toStdString();
 }
 
 TEST(History_Window, ArrowsMoveBetweenDays) {
@@ -200,6 +274,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window keeps its size and place: not in the user's own settings.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

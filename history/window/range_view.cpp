@@ -1,5 +1,7 @@
 #include "range_view.h"
 
+#include "number_text.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -30,7 +32,7 @@ QString Bytes(const std::string& text) {
 }
 
 QString At(const Extreme_Reading& e) {
-    return Bytes(e.Text) + " @ " + Bytes(Clock_Text(e.At));
+    return Bytes(Plain_Number(e.Text)) + " @ " + Bytes(Clock_Text(e.At));
 }
 
 QString Percent(double share) {
