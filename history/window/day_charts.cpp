@@ -49,20 +49,20 @@ struct Chart_Layout {
 // The five charts, top to bottom: every one of their parts is built from this table.
 const Chart_Layout Layouts[Day_Chart_Count] = {
     {{"Hz", 0.01}, {}, {{Chart_Quantity::Frequency, "frequency", QColor(20, 20, 20)}}, 5, 170},
-    {{"s", 0.01}, {}, {{Chart_Quantity::Time_Error, "time error", QColor(120, 60, 160)}}, 3, 110},
+    {{"s", 0.01}, {}, {{Chart_Quantity::Time_Error, "time error", QColor(120, 60, 160)}}, 3, 95},
     {{"MW", 1},
      {},
      {{Chart_Quantity::Demand, "demand", QColor(200, 80, 0)},
       {Chart_Quantity::Capacity, "capacity", QColor(90, 90, 90)}},
      3,
-     110},
+     95},
     {{"MW", 1},
-     {"% of demand", 0.1},
+     {"%", 0.1},
      {{Chart_Quantity::Wind, "wind MW", QColor(0, 150, 0)},
       {Chart_Quantity::Wind_Percent, "wind share %", QColor(0, 120, 200), true}},
      3,
-     110},
-    {{"MW", 1}, {}, {{Chart_Quantity::DC_Net, "net DC", QColor(160, 0, 90)}}, 3, 110},
+     95},
+    {{"MW", 1}, {}, {{Chart_Quantity::DC_Net, "net DC", QColor(160, 0, 90)}}, 3, 95},
 };
 
 const QColor Band_Colour(0, 170, 0, 40);
@@ -142,8 +142,9 @@ Day_Charts::Day_Charts(QWidget* parent) : QWidget(parent) {
         // The key above the chart is a label that wraps: the chart's own legend cuts names short
         // when the chart is narrow.
         chart->legend()->hide();
-        // Room on the right for half of the last time label, which sits on the plot's edge.
-        chart->setMargins(QMargins(2, 2, 18, 0));
+        // Room for half a label beyond the plot's top and right edges, where the highest value
+        // and the last time sit: without it Qt leaves them out.
+        chart->setMargins(QMargins(2, 8, 18, 0));
         chart->setBackgroundRoundness(0);
         auto* legend = new QLabel(Key_Of(which), this);
         legend->setObjectName(QString("Legend_%1").arg(i));

@@ -14,9 +14,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -50,6 +52,13 @@ QString When(const Record_Time& time, Day_Key shown) {
 // Room on either side of an event zoomed to, so the minutes around it show too.
 constexpr int Zoom_Margin_Seconds = 15 * 60;
 
+// "." says nothing in a title bar: the directory as a path from the root.
+std::filesystem::path Full_Path(std::filesystem::path dir) {
+    std::error_code ec;
+    auto full = std::filesystem::canonical(dir, ec);
+    return ec ? std::filesystem::absolute(dir, ec) : full;
+}
+
 // Where the window's size and place are kept between starts.
 constexpr const char* Geometry_Key = "window/geometry";
 
@@ -60,7 +69,8 @@ const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "
 History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key> first_day,
                                std::optional<Day_Key> range_from, std::optional<Day_Key> range_to,
                                QWidget* parent)
-    : QWidget(parent), history_(std::move(dir)), range_from_(range_from), range_to_(range_to) {
+    : QWidget(parent), history_(Full_Path(std::move(dir))), range_from_(range_from),
+      range_to_(range_to) {
     setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_.Dir().string()));
     const Refresh_Result first = history_.Refresh();
     Build_Controls();
@@ -84,7 +94,8 @@ History_Window::~History_Window() = default;
 void History_Window::Build_Controls() {
     day_list_ = new QListWidget(this);
     day_list_->setObjectName("Day_List");
-    day_list_->setMaximumWidth(120);
+    day_list_->setMaximumWidth(day_list_->fontMetrics().horizontalAdvance("2014-01-04  (today)") +
+                               day_list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
 
     charts_ = new Day_Charts(this);
     charts_->setObjectName("Day_Charts");
@@ -131,8 +142,14 @@ void History_Window::Build_Controls() {
     side_layout->addWidget(new QLabel("Day summary", side));
     side_layout->addWidget(summary_table_, 2);
 
+    // On a screen too short for five readable charts, they scroll rather than squeeze.
+    auto* charts_scroll = new QScrollArea(this);
+    charts_scroll->setWidget(charts_);
+    charts_scroll->setWidgetResizable(true);
+    charts_scroll->setFrameShape(QFrame::NoFrame);
+    charts_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* day_split = new QSplitter(Qt::Horizontal, this);
-    day_split->addWidget(charts_);
+    day_split->addWidget(charts_scroll);
     day_split->addWidget(side);
     day_split->setStretchFactor(0, 3);
     day_split->setStretchFactor(1, 1);
@@ -341,6 +358,12 @@ void History_Window::Follow_Logs() {
 }
 
 void History_Window::Show_Status(const Refresh_Result&) {
+    if (history_.Store().Record_Count() == 0 && history_.Lines_Skipped() == 0) {
+        status_->setText(QString("No records yet in %1: the monitor writes its first about a "
+                                 "minute after it starts.")
+                             .arg(QString::fromStdString(history_.Dir().string())));
+        return;
+    }
     QString text = QString("%1: %2 days, %3 records")
                        .arg(QString::fromStdString(history_.Dir().string()))
                        .arg(history_.Store().Days().size())

@@ -42,6 +42,7 @@ public:
     QTableWidget* Event_Table() const { return event_table_; }
     QTableWidget* Summary_Table() const { return summary_table_; }
     Range_View* Range() const { return range_; }
+    QLabel* Status() const { return status_; }
 
     static constexpr int Follow_Interval_Ms = 1000;
 

@@ -222,6 +222,20 @@ TEST(History_Window, ArrowsMoveBetweenDays) {
     EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
 }
 
+TEST(History_Window, AnEmptyDirectorySaysWhyByItsFullPath) {
+    Temp_Dir dir;
+    const auto full = QString::fromStdString(std::filesystem::canonical(dir.Path()).string());
+    // Opened as the monitor opens it, from inside the directory.
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    History_Window window(".", std::nullopt, std::nullopt, std::nullopt);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(window.windowTitle().endsWith(full)) << window.windowTitle().toStdString();
+    EXPECT_EQ(window.Status()->text(), "No records yet in " + full +
+                                           ": the monitor writes its first about a minute after "
+                                           "it starts.");
+}
+
 TEST(History_Window, FollowsTheRunningLogWhileTodayIsShown) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
