@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     try {
         options = tazel::Parse_History_Arguments({argv + 1, argv + argc});
     } catch (const tazel::History_Usage_Error& e) {
-        std::cerr << "Tazel_Morvish_History: " << e.what() << "\n\n" << tazel::History_Usage_Text;
+        // One line that names the fault: the whole usage would bury it.
+        std::cerr << "Tazel_Morvish_History: " << e.what()
+                  << "\nTry 'Tazel_Morvish_History --help' for more.\n";
         return tazel::History_Exit_Usage;
     }
     if (options.Help) {
