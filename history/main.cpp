@@ -3,6 +3,7 @@
 #include "window/history_exports.h"
 #include "window/history_options.h"
 #include "window/history_window.h"
+#include "window/one_window.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -39,8 +40,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Tazel Morvish");
     QApplication::setApplicationName("Tazel_Morvish_History");
+    tazel::One_Window one_window(options.Dir);
+    if (one_window.Raised_Another())
+        return 0;
     try {
         tazel::History_Window window(options.Dir, options.Day, options.From, options.To);
+        one_window.Raise_On_Request(&window);
         window.show();
         return app.exec();
     } catch (const std::system_error& e) {
