@@ -335,6 +335,7 @@ void History_Window::Event_Chosen() {
 
 void History_Window::Follow_Logs() {
     const auto today_before = history_.Running_Day();
+    const auto days_before = history_.Days();
     Refresh_Result result;
     try {
         result = history_.Refresh();
@@ -353,6 +354,14 @@ void History_Window::Follow_Logs() {
     else if (shown_ &&
              std::binary_search(result.Days_Changed.begin(), result.Days_Changed.end(), *shown_))
         Show_Day(*shown_);
+    const auto days_now = history_.Days();
+    if (!days_before.empty() && !days_now.empty() && days_now.back() != days_before.back())
+        range_->Follow_New_Day(days_before.back(), days_now.back());
+    else if (days_before.empty() && !days_now.empty())
+        range_->Show_Range(history_, days_now.front(), days_now.back());
+    // The first records in a directory that had none: show them.
+    if (!shown_ && !days_now.empty())
+        Show_Day(days_now.back());
     range_->Refresh();
     Show_Status(result);
 }

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScatterSeries>
+#include <QStackedBarSeries>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -270,11 +271,33 @@ TEST(History_Window, RangeViewHasARowAndABarPerDay) {
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 0)->text(), "2013-01-04");
     EXPECT_EQ(table->item(0, 5)->text(), "4") << "minutes outside";
-    const auto bars = Series_Of<QBarSeries>(window.Range()->Bars()->chart());
+    const auto bars = Series_Of<QStackedBarSeries>(window.Range()->Bars()->chart());
     ASSERT_EQ(bars.size(), 1u);
-    ASSERT_EQ(bars[0]->count(), 1);
-    EXPECT_EQ(bars[0]->barSets()[0]->count(), 2);
-    EXPECT_EQ(bars[0]->barSets()[0]->at(0), 4.0);
+    // 2013-01-04 has 58 of its 1440 minutes: its bar is the lighter one of a day recorded in
+    // part.
+    ASSERT_EQ(bars[0]->count(), 2);
+    QBarSet* whole = bars[0]->barSets()[0];
+    QBarSet* part = bars[0]->barSets()[1];
+    ASSERT_EQ(part->count(), 2);
+    EXPECT_EQ(whole->at(0), 0.0);
+    EXPECT_EQ(part->at(0), 4.0);
+    EXPECT_NE(whole->color(), part->color());
+    // Whole minutes on the axis.
+    auto* minutes =
+        qobject_cast<QValueAxis*>(window.Range()->Bars()->chart()->axes(Qt::Vertical).front());
+    EXPECT_EQ(minutes->min(), 0.0);
+    EXPECT_EQ(minutes->tickInterval(), 1.0);
+}
+
+TEST(History_Window, TheRangeFollowsNewDaysWhileItEndsToday) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    std::filesystem::rename(logs.dir / "Tazel_System_Conditions_Output.txt",
+                            logs.dir / "TAZEL_MORVISH_LOG_2013_005_Jan_05_09876_6000.txt");
+    logs.dir.Write("Tazel_System_Conditions_Output.txt", "Begin 2013,6\r\n" + Rec("01,06", 0, 0));
+    window.Follow_Logs();
+    EXPECT_EQ(window.Range()->Table()->rowCount(), 3);
+    EXPECT_EQ(window.Range()->Table()->item(2, 0)->text(), "2013-01-06");
 }
 
 } // namespace
