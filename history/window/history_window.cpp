@@ -7,6 +7,8 @@
 
 #include <QChart>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace tazel {
 
@@ -72,10 +75,49 @@ History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key>
     : QWidget(parent), history_(Full_Path(std::move(dir))), range_from_(range_from),
       range_to_(range_to) {
     setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_.Dir().string()));
-    const Refresh_Result first = history_.Refresh();
     Build_Controls();
     Place_Window();
     Connect_Handlers();
+    status_->setText(
+        QString("Reading %1 ...").arg(QString::fromStdString(history_.Dir().string())));
+    // Years of logs take a while to read: the window stays live meanwhile, and touches the
+    // history only once the reader is done with it.
+    reader_ = std::thread([this, first_day] {
+        auto first = std::make_shared<Refresh_Result>();
+        auto error = std::make_shared<std::string>();
+        try {
+            *first = history_.Refresh();
+        } catch (const std::system_error& e) {
+            *error = e.what();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, first, error, first_day] { First_Read_Done(*first, *error, first_day); },
+            Qt::QueuedConnection);
+    });
+}
+
+History_Window::~History_Window() {
+    if (reader_.joinable())
+        reader_.join();
+}
+
+bool History_Window::Wait_For_First_Read(int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (reading_ && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !reading_;
+}
+
+void History_Window::First_Read_Done(const Refresh_Result& first, const std::string& error,
+                                     std::optional<Day_Key> first_day) {
+    reader_.join();
+    reading_ = false;
+    if (!error.empty()) {
+        status_->setText(QString("Cannot read %1: %2")
+                             .arg(QString::fromStdString(history_.Dir().string()),
+                                  QString::fromLocal8Bit(error.c_str())));
+        return;
+    }
     Fill_Day_List();
     const auto days = history_.Days();
     if (first_day)
@@ -88,8 +130,6 @@ History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key>
     Show_Status(first);
     follow_timer_->start(Follow_Interval_Ms);
 }
-
-History_Window::~History_Window() = default;
 
 void History_Window::Build_Controls() {
     day_list_ = new QListWidget(this);
@@ -248,6 +288,8 @@ void History_Window::Show_Day(Day_Key day) {
 }
 
 void History_Window::Move_Day(int step) {
+    if (reading_)
+        return;
     const auto days = history_.Days();
     if (days.empty())
         return;
@@ -334,6 +376,8 @@ void History_Window::Event_Chosen() {
 }
 
 void History_Window::Follow_Logs() {
+    if (reading_)
+        return;
     const auto today_before = history_.Running_Day();
     const auto days_before = history_.Days();
     Refresh_Result result;

@@ -89,14 +89,29 @@ QStringList Day_Texts(QListWidget* list) {
 TEST(History_Window, ListsTheDaysNewestFirstAndOpensOnTheNewest) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     EXPECT_EQ(Day_Texts(window.Day_List()), (QStringList{"2013-01-05  (today)", "2013-01-04"}));
     EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
     EXPECT_EQ(window.Day_List()->currentRow(), 0);
 }
 
+TEST(History_Window, OpensAtOnceAndReadsTheLogsOffItsThread) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    // Nothing of the logs is shown until the window's events run again.
+    EXPECT_TRUE(window.Reading());
+    EXPECT_TRUE(window.Status()->text().startsWith("Reading ")) << "it says what it is doing";
+    window.Move_Day(-1);
+    window.Follow_Logs();
+    EXPECT_EQ(window.Shown_Day(), std::nullopt) << "the history is the reader's meanwhile";
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
+}
+
 TEST(History_Window, DrawsTheDayWithItsGapsEventsAndBand) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     QChart* frequency = window.Charts()->Chart(Day_Chart::Frequency);
     const auto lines = Lines_Named(frequency, "frequency");
     ASSERT_EQ(lines.size(), 2u) << "10:00-10:29 and 10:33-10:59, a gap between";
@@ -144,6 +159,7 @@ TEST(History_Window, ChartsReadAtEverySize) {
     Fixture_Logs logs;
     for (const QSize size : {QSize(800, 600), QSize(1280, 1024), QSize(1920, 1080)}) {
         History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+        ASSERT_TRUE(window.Wait_For_First_Read());
         window.resize(size);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -170,6 +186,7 @@ TEST(History_Window, ChartsReadAtEverySize) {
 TEST(History_Window, ChoosingAnEventZoomsEveryChartToIt) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Event_Table()->selectRow(0);
@@ -202,6 +219,7 @@ TEST(History_Window, ChoosingAnEventZoomsEveryChartToIt) {
 TEST(History_Window, HoverShowsEveryReadingOfTheNearestMinute) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     // 10:31:10 is nearest the lone 10:31:30; numbers as numbers, not the record's "09876".
     const QString text = window.Charts()->Readings_Near(10 * 3600 + 31 * 60 + 10);
     EXPECT_TRUE(text.startsWith("10:31:30 CST")) << text.toStdString();
@@ -212,6 +230,7 @@ TEST(History_Window, HoverShowsEveryReadingOfTheNearestMinute) {
 TEST(History_Window, ArrowsMoveBetweenDays) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -230,6 +249,7 @@ TEST(History_Window, AnEmptyDirectorySaysWhyByItsFullPath) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     History_Window window(".", std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     std::filesystem::current_path(before);
     EXPECT_TRUE(window.windowTitle().endsWith(full)) << window.windowTitle().toStdString();
     EXPECT_EQ(window.Status()->text(), "No records yet in " + full +
@@ -240,6 +260,7 @@ TEST(History_Window, AnEmptyDirectorySaysWhyByItsFullPath) {
 TEST(History_Window, FollowsTheRunningLogWhileTodayIsShown) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     auto points = [&] {
         int count = 0;
         for (auto* line : Lines_Named(window.Charts()->Chart(Day_Chart::Frequency), "frequency"))
@@ -267,6 +288,7 @@ TEST(History_Window, FollowsTheRunningLogWhileTodayIsShown) {
 TEST(History_Window, RangeViewHasARowAndABarPerDay) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     QTableWidget* table = window.Range()->Table();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 0)->text(), "2013-01-04");
@@ -292,6 +314,7 @@ TEST(History_Window, RangeViewHasARowAndABarPerDay) {
 TEST(History_Window, TheRangeFollowsNewDaysWhileItEndsToday) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     std::filesystem::rename(logs.dir / "Tazel_System_Conditions_Output.txt",
                             logs.dir / "TAZEL_MORVISH_LOG_2013_005_Jan_05_09876_6000.txt");
     logs.dir.Write("Tazel_System_Conditions_Output.txt", "Begin 2013,6\r\n" + Rec("01,06", 0, 0));
