@@ -9,6 +9,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLabel>
@@ -214,6 +215,48 @@ TEST(History_Window, ChoosingAnEventZoomsEveryChartToIt) {
         window.Charts()->Chart(Day_Chart::DC_Net)->axes(Qt::Horizontal).front());
     EXPECT_EQ(static_cast<qint64>(x->max()) - start, 86400000) << "Escape shows the whole day";
     EXPECT_GE(frequency->max(), 60.06);
+}
+
+TEST(History_Window, ThePointerDrawsALineAcrossEveryChartAndADragZoomsThemAll) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    window.resize(1280, 1024);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QChartView* view = window.Charts()->View(Day_Chart::Time_Error);
+    QChart* chart = view->chart();
+    auto at = [&](qreal fraction) {
+        const QRectF plot = chart->plotArea();
+        return view->mapFromScene(
+            chart->mapToScene(QPointF(plot.left() + plot.width() * fraction, plot.center().y())));
+    };
+    // Anywhere over the plot, not only on a line.
+    QTest::mouseMove(view->viewport(), at(0.3));
+    for (int i = 0; i < Day_Chart_Count; ++i) {
+        int crosshairs = 0;
+        for (auto* item : window.Charts()->Chart(static_cast<Day_Chart>(i))->scene()->items())
+            if (dynamic_cast<QGraphicsLineItem*>(item) && item->zValue() == 100 &&
+                item->isVisible())
+                ++crosshairs;
+        EXPECT_EQ(crosshairs, 1) << "chart " << i;
+    }
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(0.25));
+    QTest::mouseMove(view->viewport(), at(0.5));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(0.5));
+    const qint64 start = window.Charts()->Day_Start_Msecs();
+    for (int i = 0; i < Day_Chart_Count; ++i) {
+        auto* x = qobject_cast<QValueAxis*>(
+            window.Charts()->Chart(static_cast<Day_Chart>(i))->axes(Qt::Horizontal).front());
+        // A quarter of the day to half of it, to the minute.
+        EXPECT_NEAR(static_cast<double>(static_cast<qint64>(x->min()) - start), 6 * 3600000.0,
+                    5 * 60000.0)
+            << "chart " << i;
+        EXPECT_NEAR(static_cast<double>(static_cast<qint64>(x->max()) - start), 12 * 3600000.0,
+                    5 * 60000.0)
+            << "chart " << i;
+    }
 }
 
 TEST(History_Window, HoverShowsEveryReadingOfTheNearestMinute) {
