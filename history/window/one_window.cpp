@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace tazel {
@@ -23,12 +24,15 @@ QString One_Window_Name(const std::filesystem::path& dir) {
     // A digest, not the path: a socket's name is short, and a path may hold any byte.
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(full.string()),
                                                        QCryptographicHash::Sha1);
-    return "Tazel_Morvish_History-" + QString::fromLatin1(digest.toHex().left(24));
+    // In the user's own runtime folder (mode 0700), not the shared /tmp, where another user
+    // could take the name first and keep the history from opening.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+        .filePath("Tazel_Morvish_History-" + QString::fromLatin1(digest.toHex().left(24)));
 }
 
 One_Window::One_Window(const std::filesystem::path& dir) : name_(One_Window_Name(dir)) {
     // Two starts at once must not both find no one and both listen: one at a time decides.
-    QLockFile deciding(QDir::temp().filePath(name_ + ".lock"));
+    QLockFile deciding(name_ + ".lock");
     deciding.lock();
     QLocalSocket other;
     other.connectToServer(name_);

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace tazel {
 
-// The socket's name for `dir`: the same for every spelling of the same directory.
+// The socket's path for `dir`: the same for every spelling of the same directory.
 QString One_Window_Name(const std::filesystem::path& dir);
 
 class One_Window {
