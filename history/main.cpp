@@ -4,6 +4,7 @@
 #include "window/history_exports.h"
 #include "window/history_options.h"
 #include "window/history_window.h"
+#include "window/one_window.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
     try {
         options = tazel::Parse_History_Arguments({argv + 1, argv + argc});
     } catch (const tazel::History_Usage_Error& e) {
-        std::cerr << "Tazel_Morvish_History: " << e.what() << "\n\n" << tazel::History_Usage_Text;
+        // One line that names the fault: the whole usage would bury it.
+        std::cerr << "Tazel_Morvish_History: " << e.what()
+                  << "\nTry 'Tazel_Morvish_History --help' for more.\n";
         return tazel::History_Exit_Usage;
     }
     if (options.Help) {
@@ -50,8 +53,14 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    QApplication::setOrganizationName("Tazel Morvish");
+    QApplication::setApplicationName("Tazel_Morvish_History");
+    tazel::One_Window one_window(options.Dir);
+    if (one_window.Raised_Another())
+        return 0;
     try {
         tazel::History_Window window(options.Dir, options.Day, options.From, options.To);
+        one_window.Raise_On_Request(&window);
         window.show();
         return app.exec();
     } catch (const std::system_error& e) {

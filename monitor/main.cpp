@@ -1,5 +1,6 @@
 // Tazel_Morvish_1, the monitor: one window, driven by its 30-second timer. Every file it uses
 // lives in the directory it is started in.
+#include "feed_notice.h"
 #include "monitor_feeds.h"
 #include "report_line.h"
 #include "window/fetcher_start.h"
@@ -9,9 +10,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -35,11 +39,24 @@ int main(int argc, char** argv) {
     tazel::Form1 form(work_dir, tazel::Make_Fetcher_Starter(tazel::Program_Dir(), work_dir), url);
     // The feeds are off unless Tazel_Morvish_Settings.ini turns one on; they follow the ticks and
     // never hold one up.
-    const auto feeds = tazel::Monitor_Feeds::Start(
-        form.Model(), [](const std::string& line) { tazel::Report_Line(line); });
+    // What the settings turned off is said in the window too, once: whoever started the
+    // monitor from a menu never sees the standard error. Those are the lines of the start
+    // itself; the link's thread reports its connection later, and only on the standard error.
+    std::vector<std::string> turned_off;
+    std::atomic<bool> starting_feeds = true;
+    const auto main_thread = std::this_thread::get_id();
+    const auto feeds = tazel::Monitor_Feeds::Start(form.Model(), [&](const std::string& line) {
+        tazel::Report_Line(line);
+        if (starting_feeds && std::this_thread::get_id() == main_thread)
+            turned_off.push_back(line);
+    });
+    starting_feeds = false;
+    for (const auto& line : turned_off)
+        form.Add_Standing_Notice(QString::fromLocal8Bit(line.c_str()));
     if (feeds)
         form.Set_After_Tick(
             [&feeds](const tazel::Monitor& m, QWidget& window) { feeds->After_Tick(m, window); });
     form.show();
+    tazel::Show_Feed_Notice(form, turned_off);
     return app.exec();
 }

@@ -30,7 +30,9 @@ std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick,
             const bool low = started->Side == Band_Side::Low;
             alerts.push_back(
                 {low ? "Grid frequency below the band" : "Grid frequency above the band",
-                 started->Extreme_Text + " Hz at " + Iso_8601_Time(started->First) +
+                 // The page's own clock, as a person reads it: "14:05 CST".
+                 started->Extreme_Text + " Hz at " + Clock_Text(started->First) + " " +
+                     started->First.Zone +
                      (low ? ", at or below 59.95 Hz" : ", at or above 60.05 Hz")});
         }
     }
@@ -46,7 +48,7 @@ std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick,
     }
     if (failing_told_)
         alerts.push_back({"Updates processed again",
-                          "after " + std::to_string(failed_in_row_) + " failed in a row"});
+                          "after " + std::to_string(failed_in_row_) + " failed in a row", true});
     failed_in_row_ = 0;
     failing_told_ = false;
 

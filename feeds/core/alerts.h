@@ -19,6 +19,8 @@ namespace tazel {
 struct Alert {
     std::string Title;
     std::string Text;
+    // Updates coming back is good news, told as such; everything else is a warning.
+    bool Good_News = false;
 
     bool operator==(const Alert&) const = default;
 };

@@ -101,9 +101,9 @@ TEST(Alert_Rules, TextsSayWhatHappened) {
     event.First = {2013, 1, 4, 14, 5, 30, "CST"};
     event.Extreme_Text = "60.061";
     EXPECT_EQ(rules.After_Tick({true, "t", "", ""}, event),
-              (std::vector<Alert>{{"Grid frequency above the band",
-                                   "60.061 Hz at 2013-01-04T14:05:30-06:00, at or above 60.05 Hz"},
-                                  {"Updates processed again", "after 2 failed in a row"}}));
+              (std::vector<Alert>{
+                  {"Grid frequency above the band", "60.061 Hz at 14:05 CST, at or above 60.05 Hz"},
+                  {"Updates processed again", "after 2 failed in a row", true}}));
 }
 
 } // namespace

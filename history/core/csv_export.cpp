@@ -34,13 +34,15 @@ void Append_Csv_Field(std::string& out, std::string_view field) {
     out += '"';
 }
 
-void Write_Events_Csv(const History& history, std::optional<Day_Key> from,
-                      std::optional<Day_Key> to, std::ostream& out) {
+size_t Write_Events_Csv(const History& history, std::optional<Day_Key> from,
+                        std::optional<Day_Key> to, std::ostream& out) {
+    size_t rows = 0;
     std::string text(Events_Csv_Header);
     text += Csv_Line_End;
     for (const auto& event : history.Events()) {
         if ((from && event.Last_Day() < *from) || (to && event.First_Day() > *to))
             continue;
+        ++rows;
         Append_Csv_Field(text, Side_Text(event.Side));
         text += ',';
         Append_Iso_8601_Time(text, event.First);
@@ -55,16 +57,19 @@ void Write_Events_Csv(const History& history, std::optional<Day_Key> from,
         text += Csv_Line_End;
     }
     Write_Chunk(text, out);
+    return rows;
 }
 
-void Write_Records_Csv(const History& history, std::optional<Day_Key> from,
-                       std::optional<Day_Key> to, std::ostream& out) {
+size_t Write_Records_Csv(const History& history, std::optional<Day_Key> from,
+                         std::optional<Day_Key> to, std::ostream& out) {
+    size_t rows = 0;
     const Record_Store& store = history.Store();
     std::string chunk(Records_Csv_Header);
     chunk += Csv_Line_End;
     for (const auto& [key, day] : store.Days()) {
         if (!In_Span(key, from, to))
             continue;
+        rows += day.Records.size();
         for (const auto& r : day.Records) {
             const Record_Time time = store.Time_Of(day, r);
             Append_Iso_8601_Time(chunk, time);
@@ -79,6 +84,7 @@ void Write_Records_Csv(const History& history, std::optional<Day_Key> from,
         }
     }
     Write_Chunk(chunk, out);
+    return rows;
 }
 
 } // namespace tazel

@@ -22,11 +22,12 @@ inline constexpr std::string_view Records_Csv_Header =
 void Append_Csv_Field(std::string& out, std::string_view field);
 
 // Every event that shows on a day from `from` to `to` (inclusive; open ends take every day).
-// Throws std::ios_base::failure when `out` cannot be written.
-void Write_Events_Csv(const History& history, std::optional<Day_Key> from,
-                      std::optional<Day_Key> to, std::ostream& out);
+// Throws std::ios_base::failure when `out` cannot be written. Both return the rows written
+// below the header.
+size_t Write_Events_Csv(const History& history, std::optional<Day_Key> from,
+                        std::optional<Day_Key> to, std::ostream& out);
 // Every record of the days from `from` to `to`, in time order.
-void Write_Records_Csv(const History& history, std::optional<Day_Key> from,
-                       std::optional<Day_Key> to, std::ostream& out);
+size_t Write_Records_Csv(const History& history, std::optional<Day_Key> from,
+                         std::optional<Day_Key> to, std::ostream& out);
 
 } // namespace tazel

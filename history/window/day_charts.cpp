@@ -1,19 +1,25 @@
 #include "day_charts.h"
 
+#include "chart_axes.h"
+#include "chart_scale.h"
+#include "excursions.h"
+#include "number_text.h"
+
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QCursor>
-#include <QDateTime>
-#include <QDateTimeAxis>
-#include <QLegendMarker>
+#include <QGraphicsLineItem>
+#include <QLabel>
 #include <QLineSeries>
+#include <QMouseEvent>
+#include <QRubberBand>
 #include <QScatterSeries>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
-#include <tuple>
+#include <cmath>
 
 namespace tazel {
 
@@ -21,53 +27,85 @@ namespace {
 
 constexpr qint64 Msecs_Per_Day = 86400000;
 
-struct Chart_Layout {
-    const char* Title;
-    const char* Label_Format; // of the value axes
+struct Chart_Line {
+    Chart_Quantity Quantity;
+    const char* Name;
+    QColor Colour;
+    bool Right_Axis = false;
 };
 
-// clang-format off
-const Chart_Layout Layouts[Day_Chart_Count] = {
-    {"Frequency, Hz",            "%.3f"},
-    {"Time error, s",            "%.2f"},
-    {"Demand and capacity, MW",  "%.0f"},
-    {"Wind, MW and % of demand", "%.0f"},
-    {"Net DC, MW",               "%.0f"},
+struct Value_Axis_Layout {
+    const char* Title = nullptr; // none: the chart has no axis on that side
+    double Finest = 1;           // the finest step between ticks
 };
-// clang-format on
+
+struct Chart_Layout {
+    Value_Axis_Layout Left, Right;
+    std::vector<Chart_Line> Lines;
+    int Stretch; // its share of the height
+    int Least_Height;
+};
+
+// The five charts, top to bottom: every one of their parts is built from this table.
+const Chart_Layout Layouts[Day_Chart_Count] = {
+    {{"Hz", 0.01}, {}, {{Chart_Quantity::Frequency, "frequency", QColor(20, 20, 20)}}, 5, 170},
+    {{"s", 0.01}, {}, {{Chart_Quantity::Time_Error, "time error", QColor(120, 60, 160)}}, 3, 95},
+    {{"MW", 1},
+     {},
+     {{Chart_Quantity::Demand, "demand", QColor(200, 80, 0)},
+      {Chart_Quantity::Capacity, "capacity", QColor(90, 90, 90)}},
+     3,
+     95},
+    {{"MW", 1},
+     {"%", 0.1},
+     {{Chart_Quantity::Wind, "wind MW", QColor(0, 150, 0)},
+      {Chart_Quantity::Wind_Percent, "wind share %", QColor(0, 120, 200), true}},
+     3,
+     95},
+    {{"MW", 1}, {}, {{Chart_Quantity::DC_Net, "net DC", QColor(160, 0, 90)}}, 3, 95},
+};
 
 const QColor Band_Colour(0, 170, 0, 40);
 const QColor Low_Colour(220, 0, 0, 70);
 const QColor High_Colour(0, 90, 220, 70);
+// The events' shading runs far past any axis: the plot clips it to whatever is in view.
+constexpr double Shade_Low = -1000, Shade_High = 1000;
 
-std::pair<float, float> Range_Of(const std::vector<float>& values) {
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return {*low, *high};
+const QString Band_Name = QString("band %1-%2")
+                              .arg(static_cast<double>(Band_Low_Hz), 0, 'f', 2)
+                              .arg(static_cast<double>(Band_High_Hz), 0, 'f', 2);
+
+constexpr Record_Field Fields[Chart_Quantity_Count] = {
+    Record_Field::Frequency, Record_Field::Time_Error, Record_Field::Demand,
+    Record_Field::Capacity,  Record_Field::Wind,       Record_Field::Wind_Percent,
+    Record_Field::DC_Net};
+constexpr const char* Reading_Names[Chart_Quantity_Count] = {
+    "frequency", "time error", "demand", "capacity", "wind", "wind share", "net DC"};
+constexpr const char* Units[Chart_Quantity_Count] = {"Hz", "s", "MW", "MW", "MW", "%", "MW"};
+
+QString Key_Entry(const QColor& colour, const QString& name) {
+    // Non-breaking within an entry, a plain space between entries: the key wraps between them.
+    return QString("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+        .arg(QColor(colour.red(), colour.green(), colour.blue()).name(),
+             QString(name).toHtmlEscaped().replace(' ', "&nbsp;"));
 }
 
-// A little room above and below, and some height for a flat line.
-std::pair<double, double> Padded(double low, double high) {
-    const double room = std::max((high - low) * 0.05, 1e-3 * std::max(1.0, std::abs(high)));
-    return {low - room, high + room};
+QString Key_Of(Day_Chart which) {
+    QStringList entries;
+    for (const Chart_Line& line : Layouts[static_cast<int>(which)].Lines)
+        entries << Key_Entry(line.Colour, line.Name);
+    if (which == Day_Chart::Frequency)
+        entries << Key_Entry(QColor(0, 170, 0), Band_Name + " Hz")
+                << Key_Entry(Low_Colour, "low excursion")
+                << Key_Entry(High_Colour, "high excursion");
+    return entries.join(" &nbsp; ");
 }
 
-QValueAxis* Value_Axis(QChart* chart, Qt::Alignment side, std::pair<double, double> range,
-                       const char* label_format, bool nice) {
-    auto* axis = new QValueAxis;
-    axis->setRange(range.first, range.second);
-    axis->setLabelFormat(label_format);
-    axis->setTickCount(3);
-    // Round numbers on the megawatt axes; the frequency keeps its own range, which the band
-    // would otherwise be lost in.
-    if (nice)
-        axis->applyNiceNumbers();
-    chart->addAxis(axis, side);
-    return axis;
-}
-
-void Hide_From_Legend(QChart* chart, QAbstractSeries* series) {
-    for (auto* marker : chart->legend()->markers(series))
-        marker->setVisible(false);
+QValueAxis* Value_Axis_On(QChart* chart, Qt::Alignment side) {
+    for (auto* axis : chart->axes(Qt::Vertical))
+        if (axis->alignment() == side)
+            return qobject_cast<QValueAxis*>(axis);
+    return nullptr;
 }
 
 void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
@@ -94,22 +132,46 @@ QAreaSeries* Span(qint64 from_msecs, qint64 to_msecs, double low, double high) {
 Day_Charts::Day_Charts(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setSpacing(2);
+    QFont key_font = font();
+    key_font.setPointSizeF(key_font.pointSizeF() * 0.9);
     for (int i = 0; i < Day_Chart_Count; ++i) {
-        auto* chart = new QChart;
-        chart->setTitle(Layouts[i].Title);
-        chart->setAnimationOptions(QChart::NoAnimation);
-        chart->legend()->setAlignment(Qt::AlignTop);
-        // One line needs no key: the title names it.
         const auto which = static_cast<Day_Chart>(i);
-        chart->legend()->setVisible(which == Day_Chart::Frequency || which == Day_Chart::Demand ||
-                                    which == Day_Chart::Wind);
-        chart->setMargins(QMargins(4, 2, 4, 2));
-        views_[static_cast<size_t>(i)] = new QChartView(chart, this);
-        views_[static_cast<size_t>(i)]->setRenderHint(QPainter::Antialiasing);
-        views_[static_cast<size_t>(i)]->setMinimumHeight(140);
-        layout->addWidget(views_[static_cast<size_t>(i)]);
+        auto* chart = new QChart;
+        chart->setAnimationOptions(QChart::NoAnimation);
+        // The key above the chart is a label that wraps: the chart's own legend cuts names short
+        // when the chart is narrow.
+        chart->legend()->hide();
+        // Room for half a label beyond the plot's top and right edges, where the highest value
+        // and the last time sit: without it Qt leaves them out.
+        chart->setMargins(QMargins(2, 8, 18, 0));
+        chart->setBackgroundRoundness(0);
+        auto* legend = new QLabel(Key_Of(which), this);
+        legend->setObjectName(QString("Legend_%1").arg(i));
+        legend->setWordWrap(true);
+        legend->setFont(key_font);
+        legend->setContentsMargins(6, 2, 6, 0);
+        auto* view = new QChartView(chart, this);
+        view->setRenderHint(QPainter::Antialiasing);
+        view->setMinimumHeight(Layouts[i].Least_Height);
+        view->viewport()->setMouseTracking(true);
+        view->viewport()->installEventFilter(this);
+        auto* crosshair = new QGraphicsLineItem(chart);
+        crosshair->setPen(QPen(QColor(0, 0, 0, 110), 1, Qt::DashLine));
+        crosshair->setZValue(100);
+        crosshair->hide();
+        // Queued: the labels a fit sets move the plot area again, and the next fit must see
+        // where it settled.
+        connect(
+            chart, &QChart::plotAreaChanged, this, [this, which] { Fit_Axes_Of(which); },
+            Qt::QueuedConnection);
+        views_[static_cast<size_t>(i)] = view;
+        legends_[static_cast<size_t>(i)] = legend;
+        crosshairs_[static_cast<size_t>(i)] = crosshair;
+        layout->addWidget(legend);
+        layout->addWidget(view, Layouts[i].Stretch);
     }
+    rubber_band_ = new QRubberBand(QRubberBand::Rectangle, this);
 }
 
 QChart* Day_Charts::Chart(Day_Chart which) const {
@@ -117,6 +179,25 @@ QChart* Day_Charts::Chart(Day_Chart which) const {
 }
 
 void Day_Charts::Show_Day(const History& history, Day_Key day) {
+    Clear();
+    store_ = &history.Store();
+    day_ = store_->Find_Day(day);
+    day_start_msecs_ = Days_From_Civil(day.Year, day.Month, day.Day) * Msecs_Per_Day;
+    first_second_ = 0;
+    last_second_ = 86400;
+    if (!day_ || day_->Records.empty()) {
+        series_ = {};
+        return;
+    }
+    series_ = Make_Day_Series(*day_);
+    Add_Axes();
+    Add_Band_And_Events(history, day);
+    Add_Lines();
+    Fit_Axes();
+}
+
+void Day_Charts::Clear() {
+    Hide_Crosshair();
     for (auto* view : views_) {
         QChart* chart = view->chart();
         chart->removeAllSeries();
@@ -125,200 +206,298 @@ void Day_Charts::Show_Day(const History& history, Day_Key day) {
             delete axis;
         }
     }
-    store_ = &history.Store();
-    day_ = store_->Find_Day(day);
-    day_start_msecs_ = Days_From_Civil(day.Year, day.Month, day.Day) * Msecs_Per_Day;
-    const QString title = QString::fromStdString(Day_Text(day));
-    for (int i = 0; i < Day_Chart_Count; ++i)
-        Chart(static_cast<Day_Chart>(i))->setTitle(QString(Layouts[i].Title) + ", " + title);
-    if (!day_ || day_->Records.empty()) {
-        series_ = {};
-        return;
-    }
-    series_ = Make_Day_Series(*day_);
-
-    // The time axis of each chart: the page's clock over the day.
-    for (int i = 0; i < Day_Chart_Count; ++i) {
-        auto* x = new QDateTimeAxis;
-        x->setFormat("HH:mm");
-        x->setTickCount(7);
-        x->setRange(QDateTime::fromMSecsSinceEpoch(day_start_msecs_, Qt::UTC),
-                    QDateTime::fromMSecsSinceEpoch(day_start_msecs_ + Msecs_Per_Day, Qt::UTC));
-        Chart(static_cast<Day_Chart>(i))->addAxis(x, Qt::AlignBottom);
-    }
-
-    // Frequency: the band, the events, then the readings over them.
-    {
-        QChart* chart = Chart(Day_Chart::Frequency);
-        const auto [low, high] = Range_Of(series_.Of(Chart_Quantity::Frequency));
-        const auto range = Padded(std::min(low, 59.92f), std::max(high, 60.08f));
-        auto* y = Value_Axis(chart, Qt::AlignLeft, range, Layouts[0].Label_Format, false);
-        auto* x = chart->axes(Qt::Horizontal).front();
-        auto* band = Span(day_start_msecs_, day_start_msecs_ + Msecs_Per_Day, 59.95, 60.05);
-        band->setName("band 59.95-60.05");
-        band->setBrush(Band_Colour);
-        Attach(chart, band, x, y);
-        // All the events of a side in one area: a comb along the time axis, up over each
-        // event's minutes and down between them. A series each would cost the day's painting
-        // more than its readings do.
-        auto* low_events = new QLineSeries;
-        auto* high_events = new QLineSeries;
-        for (const auto& event : history.Events_On(day)) {
-            auto seconds = [](const Record_Time& t) { return t.Hour * 3600 + t.Minute * 60; };
-            const qint64 from = event.First_Day() < day
-                                    ? day_start_msecs_
-                                    : day_start_msecs_ + seconds(event.First) * 1000;
-            const qint64 to = event.Last_Day() > day
-                                  ? day_start_msecs_ + Msecs_Per_Day
-                                  : day_start_msecs_ + (seconds(event.Last) + 60) * 1000;
-            QLineSeries* comb = event.Side == Band_Side::Low ? low_events : high_events;
-            comb->append(static_cast<qreal>(from), range.first);
-            comb->append(static_cast<qreal>(from), range.second);
-            comb->append(static_cast<qreal>(to), range.second);
-            comb->append(static_cast<qreal>(to), range.first);
-        }
-        for (auto [comb, name, colour] : {std::tuple{low_events, "low excursion", Low_Colour},
-                                          std::tuple{high_events, "high excursion", High_Colour}}) {
-            if (comb->count() == 0) {
-                delete comb;
-                continue;
-            }
-            auto* floor_line = new QLineSeries;
-            floor_line->append(static_cast<qreal>(day_start_msecs_), range.first);
-            floor_line->append(static_cast<qreal>(day_start_msecs_ + Msecs_Per_Day), range.first);
-            auto* area = new QAreaSeries(comb, floor_line);
-            area->setPen(Qt::NoPen);
-            area->setBrush(colour);
-            area->setName(name);
-            Attach(chart, area, x, y);
-        }
-    }
-    Add_Quantity(Chart(Day_Chart::Frequency), Chart_Quantity::Frequency, "frequency",
-                 QColor(20, 20, 20), false);
-
-    auto add_axis = [&](Day_Chart which, std::initializer_list<Chart_Quantity> quantities,
-                        Qt::Alignment side, const char* label_format) {
-        float low = 0, high = 0;
-        bool first = true;
-        for (auto q : quantities) {
-            const auto [l, h] = Range_Of(series_.Of(q));
-            low = first ? l : std::min(low, l);
-            high = first ? h : std::max(high, h);
-            first = false;
-        }
-        Value_Axis(Chart(which), side, Padded(low, high), label_format, true);
-    };
-    add_axis(Day_Chart::Time_Error, {Chart_Quantity::Time_Error}, Qt::AlignLeft, "%.2f");
-    Add_Quantity(Chart(Day_Chart::Time_Error), Chart_Quantity::Time_Error, "time error",
-                 QColor(120, 60, 160), false);
-    add_axis(Day_Chart::Demand, {Chart_Quantity::Demand, Chart_Quantity::Capacity}, Qt::AlignLeft,
-             "%.0f");
-    Add_Quantity(Chart(Day_Chart::Demand), Chart_Quantity::Demand, "demand", QColor(200, 80, 0),
-                 false);
-    Add_Quantity(Chart(Day_Chart::Demand), Chart_Quantity::Capacity, "capacity", QColor(90, 90, 90),
-                 false);
-    add_axis(Day_Chart::Wind, {Chart_Quantity::Wind}, Qt::AlignLeft, "%.0f");
-    add_axis(Day_Chart::Wind, {Chart_Quantity::Wind_Percent}, Qt::AlignRight, "%.0f");
-    Add_Quantity(Chart(Day_Chart::Wind), Chart_Quantity::Wind, "wind MW", QColor(0, 150, 0), false);
-    Add_Quantity(Chart(Day_Chart::Wind), Chart_Quantity::Wind_Percent, "wind share %",
-                 QColor(0, 120, 200), true);
-    add_axis(Day_Chart::DC_Net, {Chart_Quantity::DC_Net}, Qt::AlignLeft, "%.0f");
-    Add_Quantity(Chart(Day_Chart::DC_Net), Chart_Quantity::DC_Net, "net DC", QColor(160, 0, 90),
-                 false);
 }
 
-void Day_Charts::Add_Quantity(QChart* chart, Chart_Quantity quantity, const QString& name,
-                              const QColor& colour, bool right_axis) {
-    QAbstractAxis* x = chart->axes(Qt::Horizontal).front();
-    QAbstractAxis* y = chart->axes(Qt::Vertical).front();
-    if (right_axis)
-        for (auto* axis : chart->axes(Qt::Vertical))
-            if (axis->alignment() == Qt::AlignRight)
-                y = axis;
-    const auto& values = series_.Of(quantity);
-    const auto& starts = series_.Stretch_Starts;
-    auto point = [&](size_t i) {
-        return QPointF(static_cast<qreal>(day_start_msecs_ + series_.Seconds[i] * qint64{1000}),
-                       static_cast<qreal>(values[i]));
-    };
-    // Each stretch its own line; a minute alone between gaps is a dot.
-    QScatterSeries* lone = nullptr;
-    bool named = false;
-    auto add = [&](QXYSeries* series) {
-        series->setColor(colour);
-        series->setName(name);
-        Attach(chart, series, x, y);
-        if (named)
-            Hide_From_Legend(chart, series);
-        named = true;
-        connect(series, &QXYSeries::hovered, this,
-                [this, quantity](const QPointF& p, bool state) { Show_Hover(quantity, p, state); });
-    };
-    for (size_t s = 0; s < starts.size(); ++s) {
-        const size_t begin = starts[s];
-        const size_t end = s + 1 < starts.size() ? starts[s + 1] : values.size();
-        if (end - begin == 1) {
-            if (!lone) {
-                lone = new QScatterSeries;
-                lone->setMarkerSize(5);
-                lone->setBorderColor(colour);
-            }
-            lone->append(point(begin));
+void Day_Charts::Add_Axes() {
+    QFont title_font = font();
+    title_font.setPointSizeF(title_font.pointSizeF() * 0.9);
+    for (int i = 0; i < Day_Chart_Count; ++i) {
+        QChart* chart = Chart(static_cast<Day_Chart>(i));
+        auto* x = new QCategoryAxis;
+        chart->addAxis(x, Qt::AlignBottom);
+        for (auto [side, axis_layout] :
+             {std::pair{Qt::AlignLeft, Layouts[i].Left}, {Qt::AlignRight, Layouts[i].Right}}) {
+            if (!axis_layout.Title)
+                continue;
+            auto* y = new QValueAxis;
+            y->setTitleText(axis_layout.Title);
+            y->setTitleFont(title_font);
+            chart->addAxis(y, side);
+        }
+    }
+}
+
+void Day_Charts::Add_Band_And_Events(const History& history, Day_Key day) {
+    QChart* chart = Chart(Day_Chart::Frequency);
+    auto* x = chart->axes(Qt::Horizontal).front();
+    auto* y = Value_Axis_On(chart, Qt::AlignLeft);
+    auto* band =
+        Span(day_start_msecs_, day_start_msecs_ + Msecs_Per_Day, Band_Low_Hz, Band_High_Hz);
+    band->setName(Band_Name);
+    band->setBrush(Band_Colour);
+    Attach(chart, band, x, y);
+    // All the events of a side in one area: a comb along the time axis, up over each event's
+    // minutes and down between them. A series each would cost the day's painting more than
+    // its readings do.
+    auto* low_events = new QLineSeries;
+    auto* high_events = new QLineSeries;
+    for (const auto& event : history.Events_On(day)) {
+        const Day_Span span = Event_Span_On(event, day);
+        const auto from = static_cast<qreal>(day_start_msecs_ + span.First_Second * qint64{1000});
+        const auto to = static_cast<qreal>(day_start_msecs_ + span.Last_Second * qint64{1000});
+        QLineSeries* comb = event.Side == Band_Side::Low ? low_events : high_events;
+        comb->append(from, Shade_Low);
+        comb->append(from, Shade_High);
+        comb->append(to, Shade_High);
+        comb->append(to, Shade_Low);
+    }
+    for (auto [comb, name, colour] : {std::tuple{low_events, "low excursion", Low_Colour},
+                                      std::tuple{high_events, "high excursion", High_Colour}}) {
+        if (comb->count() == 0) {
+            delete comb;
             continue;
         }
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(end - begin));
-        for (size_t i = begin; i < end; ++i)
-            points.append(point(i));
-        auto* line = new QLineSeries;
-        line->replace(points);
-        add(line);
-        QPen pen(colour);
-        pen.setWidthF(1.2);
-        line->setPen(pen);
+        auto* floor_line = new QLineSeries;
+        floor_line->append(static_cast<qreal>(day_start_msecs_), Shade_Low);
+        floor_line->append(static_cast<qreal>(day_start_msecs_ + Msecs_Per_Day), Shade_Low);
+        auto* area = new QAreaSeries(comb, floor_line);
+        area->setPen(Qt::NoPen);
+        area->setBrush(colour);
+        area->setName(name);
+        Attach(chart, area, x, y);
     }
-    if (lone)
-        add(lone);
+}
+
+void Day_Charts::Add_Lines() {
+    const auto& starts = series_.Stretch_Starts;
+    for (int c = 0; c < Day_Chart_Count; ++c) {
+        QChart* chart = Chart(static_cast<Day_Chart>(c));
+        QAbstractAxis* x = chart->axes(Qt::Horizontal).front();
+        for (const Chart_Line& line : Layouts[c].Lines) {
+            QAbstractAxis* y =
+                Value_Axis_On(chart, line.Right_Axis ? Qt::AlignRight : Qt::AlignLeft);
+            const auto& values = series_.Of(line.Quantity);
+            auto point = [&](size_t i) {
+                return QPointF(
+                    static_cast<qreal>(day_start_msecs_ + series_.Seconds[i] * qint64{1000}),
+                    static_cast<qreal>(values[i]));
+            };
+            // Each stretch its own line, so a gap shows as one; a minute alone between gaps is
+            // a dot.
+            QScatterSeries* lone = nullptr;
+            for (size_t s = 0; s < starts.size(); ++s) {
+                const size_t begin = starts[s];
+                const size_t end = s + 1 < starts.size() ? starts[s + 1] : values.size();
+                if (end - begin == 1) {
+                    if (!lone) {
+                        lone = new QScatterSeries;
+                        lone->setMarkerSize(5);
+                        lone->setBorderColor(line.Colour);
+                    }
+                    lone->append(point(begin));
+                    continue;
+                }
+                QList<QPointF> points;
+                points.reserve(static_cast<qsizetype>(end - begin));
+                for (size_t i = begin; i < end; ++i)
+                    points.append(point(i));
+                auto* stretch = new QLineSeries;
+                stretch->replace(points);
+                stretch->setName(line.Name);
+                Attach(chart, stretch, x, y);
+                QPen pen(line.Colour);
+                pen.setWidthF(1.2);
+                stretch->setPen(pen);
+            }
+            if (lone) {
+                lone->setColor(line.Colour);
+                lone->setName(line.Name);
+                Attach(chart, lone, x, y);
+            }
+        }
+    }
 }
 
 void Day_Charts::Zoom_To(int first_second, int last_second) {
-    const auto from =
-        QDateTime::fromMSecsSinceEpoch(day_start_msecs_ + first_second * qint64{1000}, Qt::UTC);
-    const auto to =
-        QDateTime::fromMSecsSinceEpoch(day_start_msecs_ + last_second * qint64{1000}, Qt::UTC);
-    for (auto* view : views_)
-        for (auto* axis : view->chart()->axes(Qt::Horizontal))
-            axis->setRange(from, to);
+    first_second_ = std::clamp(std::min(first_second, last_second), 0, 86400 - 60);
+    last_second_ = std::clamp(std::max(first_second, last_second), first_second_ + 60, 86400);
+    Hide_Crosshair();
+    Fit_Axes();
 }
 
 void Day_Charts::Whole_Day() {
     Zoom_To(0, 86400);
 }
 
-void Day_Charts::Show_Hover(Chart_Quantity quantity, const QPointF& point, bool state) {
-    if (!state || !day_ || series_.Seconds.empty()) {
+void Day_Charts::Fit_Axes() {
+    for (int i = 0; i < Day_Chart_Count; ++i)
+        Fit_Axes_Of(static_cast<Day_Chart>(i));
+}
+
+void Day_Charts::Fit_Axes_Of(Day_Chart which) {
+    QChart* chart = Chart(which);
+    if (fitting_ || series_.Seconds.empty() || chart->axes().isEmpty())
+        return;
+    // Setting the labels moves the plot area, which asks for a fit again: one is enough.
+    fitting_ = true;
+    const QRectF plot = chart->plotArea();
+    Fit_Time_Axis(qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).front()),
+                  day_start_msecs_, first_second_, last_second_, plot.width());
+    const Chart_Layout& layout = Layouts[static_cast<int>(which)];
+    for (const bool right : {false, true}) {
+        QValueAxis* axis = Value_Axis_On(chart, right ? Qt::AlignRight : Qt::AlignLeft);
+        if (!axis)
+            continue;
+        std::optional<std::pair<float, float>> range;
+        for (const Chart_Line& line : layout.Lines) {
+            if (line.Right_Axis != right)
+                continue;
+            auto in_view = Range_In_View(series_.Seconds, series_.Of(line.Quantity), first_second_,
+                                         last_second_);
+            // A span with no record in it keeps the day's range rather than an empty axis.
+            if (!in_view)
+                in_view = Range_In_View(series_.Seconds, series_.Of(line.Quantity), 0, 86400);
+            if (in_view && range)
+                range = std::pair{std::min(range->first, in_view->first),
+                                  std::max(range->second, in_view->second)};
+            else if (in_view)
+                range = in_view;
+        }
+        if (!range)
+            continue;
+        double low = range->first, high = range->second;
+        if (which == Day_Chart::Frequency) {
+            // The band stays in view, whatever the readings do.
+            low = std::min(low, static_cast<double>(Band_Low_Hz));
+            high = std::max(high, static_cast<double>(Band_High_Hz));
+        }
+        Fit_Value_Axis(axis, low, high, (right ? layout.Right : layout.Left).Finest, plot.height());
+    }
+    fitting_ = false;
+}
+
+std::optional<double> Day_Charts::Second_At(QChartView* view, const QPoint& at) const {
+    QChart* chart = view->chart();
+    if (series_.Seconds.empty() || chart->series().isEmpty())
+        return std::nullopt;
+    const QPointF in_chart = chart->mapFromScene(view->mapToScene(at));
+    if (in_chart.x() < chart->plotArea().left() || in_chart.x() > chart->plotArea().right())
+        return std::nullopt;
+    const QPointF value = chart->mapToValue(in_chart);
+    return (value.x() - static_cast<double>(day_start_msecs_)) / 1000.0;
+}
+
+QString Day_Charts::Readings_Near(double second) const {
+    if (!day_ || series_.Seconds.empty())
+        return {};
+    size_t nearest = 0;
+    for (size_t i = 1; i < series_.Seconds.size(); ++i)
+        if (std::abs(series_.Seconds[i] - second) < std::abs(series_.Seconds[nearest] - second))
+            nearest = i;
+    const Stored_Record& r = day_->Records[nearest];
+    const Record_Time time = store_->Time_Of(*day_, r);
+    QString text =
+        QString("%1:%2 %3")
+            .arg(QString::fromStdString(Clock_Text(time)))
+            .arg(time.Second, 2, 10, QChar('0'))
+            .arg(QString::fromLatin1(time.Zone.data(), static_cast<qsizetype>(time.Zone.size())));
+    for (int q = 0; q < Chart_Quantity_Count; ++q)
+        text +=
+            QString("\n%1  %2 %3")
+                .arg(Reading_Names[q])
+                .arg(QString::fromStdString(Plain_Number(store_->Field_Text(*day_, r, Fields[q]))))
+                .arg(Units[q]);
+    return text;
+}
+
+void Day_Charts::Show_Crosshair(QChartView* view, const QPoint& at) {
+    const auto second = Second_At(view, at);
+    if (!second) {
+        Hide_Crosshair();
         QToolTip::hideText();
         return;
     }
-    const double seconds = (point.x() - static_cast<double>(day_start_msecs_)) / 1000.0;
     size_t nearest = 0;
     for (size_t i = 1; i < series_.Seconds.size(); ++i)
-        if (std::abs(series_.Seconds[i] - seconds) < std::abs(series_.Seconds[nearest] - seconds))
+        if (std::abs(series_.Seconds[i] - *second) < std::abs(series_.Seconds[nearest] - *second))
             nearest = i;
-    static constexpr Record_Field Fields[Chart_Quantity_Count] = {
-        Record_Field::Frequency, Record_Field::Time_Error, Record_Field::Demand,
-        Record_Field::Capacity,  Record_Field::Wind,       Record_Field::Wind_Percent,
-        Record_Field::DC_Net};
-    static constexpr const char* Units[Chart_Quantity_Count] = {"Hz", "s", "MW", "MW",
-                                                                "MW", "%", "MW"};
-    const auto q = static_cast<size_t>(quantity);
-    const Stored_Record& r = day_->Records[nearest];
-    const Record_Time time = store_->Time_Of(*day_, r);
-    const std::string text = Clock_Text(time) + ":" + (time.Second < 10 ? "0" : "") +
-                             std::to_string(time.Second) + " " + time.Zone + "   " +
-                             std::string(store_->Field_Text(*day_, r, Fields[q])) + " " + Units[q];
-    QToolTip::showText(QCursor::pos(),
-                       QString::fromLatin1(text.data(), static_cast<int>(text.size())), this);
+    const auto msecs =
+        static_cast<qreal>(day_start_msecs_ + series_.Seconds[nearest] * qint64{1000});
+    for (int i = 0; i < Day_Chart_Count; ++i) {
+        QChart* chart = Chart(static_cast<Day_Chart>(i));
+        const QRectF plot = chart->plotArea();
+        const qreal x = chart->mapToPosition(QPointF(msecs, 0)).x();
+        auto* line = crosshairs_[static_cast<size_t>(i)];
+        line->setLine(x, plot.top(), x, plot.bottom());
+        line->setVisible(x >= plot.left() && x <= plot.right());
+    }
+    QToolTip::showText(view->viewport()->mapToGlobal(at + QPoint(16, 16)),
+                       Readings_Near(series_.Seconds[nearest]), view);
+}
+
+void Day_Charts::Hide_Crosshair() {
+    for (auto* line : crosshairs_)
+        line->hide();
+}
+
+bool Day_Charts::eventFilter(QObject* watched, QEvent* event) {
+    QChartView* view = nullptr;
+    for (auto* v : views_)
+        if (v->viewport() == watched)
+            view = v;
+    if (!view)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (drag_from_ && drag_view_ == view) {
+            const QPoint from = view->viewport()->mapTo(this, *drag_from_);
+            const QPoint to = view->viewport()->mapTo(this, at);
+            rubber_band_->setGeometry(QRect(QPoint(std::min(from.x(), to.x()), from.y() - 2000),
+                                            QPoint(std::max(from.x(), to.x()), from.y() + 2000))
+                                          .intersected(view->geometry()));
+            rubber_band_->show();
+        }
+        Show_Crosshair(view, at);
+        return false;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && Second_At(view, mouse->position().toPoint())) {
+            drag_from_ = mouse->position().toPoint();
+            drag_view_ = view;
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !drag_from_ || drag_view_ != view)
+            return false;
+        rubber_band_->hide();
+        const QPoint from = *drag_from_;
+        drag_from_.reset();
+        const QPoint to = mouse->position().toPoint();
+        // A click is not a drag: it would zoom to a sliver.
+        if (std::abs(to.x() - from.x()) < 8)
+            return true;
+        const auto a = Second_At(view, from);
+        const auto b =
+            Second_At(view, QPoint(std::clamp(to.x(), 0, view->viewport()->width() - 1), to.y()));
+        // Dragged out past the plot: to the edge of what is in view.
+        const double end = b ? *b : (to.x() < from.x() ? first_second_ : last_second_);
+        if (a)
+            Zoom_To(static_cast<int>(std::floor(std::min(*a, end) / 60)) * 60,
+                    static_cast<int>(std::ceil(std::max(*a, end) / 60)) * 60);
+        return true;
+    }
+    case QEvent::Leave:
+        Hide_Crosshair();
+        QToolTip::hideText();
+        return false;
+    default:
+        return false;
+    }
 }
 
 } // namespace tazel

@@ -1,6 +1,9 @@
 // The day's five charts against the page's clock, one above the other: frequency with the
 // band and the day's excursion events, time error, demand and capacity, wind and wind share,
-// and net DC. Hovering over a line shows the reading and its time.
+// and net DC. Frequency gets the most height. Each chart's key sits above it and wraps rather
+// than being cut. Dragging across a chart, or Zoom_To, shows that span on every chart with
+// each value axis fitted to what is in view; the pointer anywhere over a chart shows the
+// nearest minute's readings, with a line across all five.
 #pragma once
 
 #include "day_series.h"
@@ -12,7 +15,9 @@
 
 class QChart;
 class QChartView;
-class QXYSeries;
+class QGraphicsLineItem;
+class QLabel;
+class QRubberBand;
 
 namespace tazel {
 
@@ -30,19 +35,40 @@ public:
     void Whole_Day();
 
     QChart* Chart(Day_Chart which) const;
+    QChartView* View(Day_Chart which) const { return views_[static_cast<size_t>(which)]; }
+    QLabel* Legend(Day_Chart which) const { return legends_[static_cast<size_t>(which)]; }
     // The milliseconds of the day's midnight on the charts' time axis.
     qint64 Day_Start_Msecs() const { return day_start_msecs_; }
+    // The readings of the minute nearest `second` on the day shown, as the hover shows them;
+    // empty without records.
+    QString Readings_Near(double second) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Add_Quantity(QChart* chart, Chart_Quantity quantity, const QString& name,
-                      const QColor& colour, bool right_axis);
-    void Show_Hover(Chart_Quantity quantity, const QPointF& point, bool state);
+    void Clear();
+    void Add_Axes();
+    void Add_Band_And_Events(const History& history, Day_Key day);
+    void Add_Lines();
+    void Fit_Axes();
+    void Fit_Axes_Of(Day_Chart which);
+    void Show_Crosshair(QChartView* view, const QPoint& at);
+    void Hide_Crosshair();
+    std::optional<double> Second_At(QChartView* view, const QPoint& at) const;
 
     std::array<QChartView*, Day_Chart_Count> views_{};
+    std::array<QLabel*, Day_Chart_Count> legends_{};
+    std::array<QGraphicsLineItem*, Day_Chart_Count> crosshairs_{};
     Day_Series series_;
     const Record_Store* store_ = nullptr;
     const Day_Records* day_ = nullptr;
     qint64 day_start_msecs_ = 0;
+    int first_second_ = 0, last_second_ = 86400; // the span in view
+    bool fitting_ = false;
+    QRubberBand* rubber_band_ = nullptr;
+    std::optional<QPoint> drag_from_;
+    QChartView* drag_view_ = nullptr;
 };
 
 } // namespace tazel

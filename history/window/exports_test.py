@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree
 
 PROGRAM = None
 
@@ -96,6 +97,29 @@ class Exports(unittest.TestCase):
         self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual(struct.unpack(">II", head[16:24]), (1200, 1000))
 
+    def test_pictures_in_the_format_their_name_asks_for(self):
+        for name, magic in (("day.jpg", b"\xff\xd8\xff"), ("day.JPEG", b"\xff\xd8\xff"),
+                            ("day.svg", b"<?xml"), ("day.pdf", b"%PDF-")):
+            out = os.path.join(self.dir, name)
+            done = run(self.dir, "--png", out, "--day", "2013-01-04")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(out, "rb") as f:
+                data = f.read()
+            self.assertTrue(data.startswith(magic), name)
+            if name.endswith(".svg"):
+                root = xml.etree.ElementTree.fromstring(data)
+                self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+                self.assertIsNotNone(root.find(".//{http://www.w3.org/2000/svg}path"))
+
+    def test_day_with_a_csv_export_is_that_day_and_an_empty_one_says_so(self):
+        done = run(self.dir, "--records-csv", "-", "--day", "2013-01-04")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual([row[0][:10] for row in rows(done.stdout)[1:]], ["2013-01-04"] * 2)
+        done = run(self.dir, "--events-csv", "-", "--day", "2013-01-06")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(rows(done.stdout), [EVENTS_HEADER])
+        self.assertIn("no excursion event matched", done.stderr.decode())
+
     def test_refusals_say_why_and_exit_with_their_status(self):
         cases = [
             (("--bogus",), 2, "unknown option"),
@@ -104,12 +128,21 @@ class Exports(unittest.TestCase):
             (("--from", "2013-01-06", "--to", "2013-01-04", "--events-csv", "-"), 2, "after"),
             (("--events-csv", "-", "--records-csv", "-"), 2, "standard output"),
             (("--png", "x.png", "--day", "2013-01-09"), 4, "no records of 2013-01-09"),
-            (("--records-csv", "/nonexistent/dir/x.csv"), 1, "cannot write"),
+            (("--png", "x.gif", "--day", "2013-01-04"), 2, "name it .png, .jpg, .jpeg, .svg or .pdf"),
+            # Each failure names the path and the system's reason.
+            (("--records-csv", "/nonexistent/dir/x.csv"), 1,
+             "cannot write '/nonexistent/dir/x.csv': No such file or directory"),
+            (("--records-csv", self.dir), 1, f"cannot write '{self.dir}': Is a directory"),
+            (("--events-csv", "/proc/x.csv"), 1, "cannot write '/proc/x.csv': "),
+            (("--png", os.path.join(self.dir, "no", "x.svg"), "--day", "2013-01-04"), 1,
+             "No such file or directory"),
         ]
         for args, status, message in cases:
             done = run(self.dir, *args)
             self.assertEqual(done.returncode, status, args)
             self.assertIn(message, done.stderr.decode(), args)
+            # One line and a hint, not the whole usage over the fault.
+            self.assertLessEqual(len(done.stderr.decode().splitlines()), 2, args)
         done = run(os.path.join(self.dir, "missing"), "--events-csv", "-")
         self.assertEqual(done.returncode, 3)
         self.assertIn("is not a directory", done.stderr.decode())

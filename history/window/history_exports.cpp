@@ -5,7 +5,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
+#include <QSvgGenerator>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -16,33 +21,73 @@ namespace {
 
 constexpr const char* Program = "Tazel_Morvish_History: ";
 
-// Writes one CSV export to `file` ("-": standard output); false with a message when it
-// cannot.
+// Writes one CSV export to `file` ("-": standard output), saying on `err` when no row matched;
+// false with the system's reason when it cannot.
 template <typename Write>
-bool Write_Csv(const std::string& file, Write&& write, std::ostream& err) {
+bool Write_Csv(const std::string& file, const char* what, Write&& write, std::ostream& err) {
+    size_t rows = 0;
     try {
         if (file == "-") {
-            write(std::cout);
+            rows = write(std::cout);
             std::cout.flush();
             if (!std::cout)
                 throw std::ios_base::failure("standard output");
-            return true;
+        } else {
+            errno = 0;
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            if (!out)
+                throw std::ios_base::failure(errno ? std::strerror(errno) : "cannot create it");
+            rows = write(out);
+            errno = 0;
+            out.close();
+            if (!out)
+                throw std::ios_base::failure(errno ? std::strerror(errno) : "cannot write it");
         }
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw std::ios_base::failure("cannot create it");
-        write(out);
-        out.close();
-        if (!out)
-            throw std::ios_base::failure("cannot write it");
-        return true;
     } catch (const std::ios_base::failure& e) {
-        err << Program << "cannot write '" << file << "': " << e.what() << '\n';
+        // The stream's own text ("iostream error") tells nobody anything: the system's does.
+        const std::string why = errno ? std::strerror(errno) : e.what();
+        err << Program << "cannot write '" << file << "': " << why << '\n';
         return false;
     }
+    if (rows == 0)
+        err << Program << "no " << what << " matched: '" << file << "' has the header only\n";
+    return true;
 }
 
-bool Write_Png(const History& history, Day_Key day, const std::string& file, std::ostream& err) {
+// Draws `charts` on `out` in `format`, at the charts' own size.
+bool Draw_Picture(Day_Charts& charts, Picture_Format format, QFile& out) {
+    switch (format) {
+    case Picture_Format::Png:
+    case Picture_Format::Jpeg:
+        return charts.grab().save(&out, format == Picture_Format::Png ? "PNG" : "JPEG", 92);
+    case Picture_Format::Svg: {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(charts.size());
+        svg.setViewBox(charts.rect());
+        svg.setTitle("Tazel Morvish history");
+        QPainter painter(&svg);
+        charts.render(&painter);
+        return painter.end();
+    }
+    case Picture_Format::Pdf: {
+        QPdfWriter pdf(&out);
+        pdf.setTitle("Tazel Morvish history");
+        // One page the picture's shape, at 96 dots an inch, as on a screen.
+        pdf.setResolution(96);
+        pdf.setPageSize(
+            QPageSize(QSizeF(charts.width(), charts.height()) * 72.0 / 96.0, QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&pdf);
+        charts.render(&painter);
+        return painter.end();
+    }
+    }
+    return false;
+}
+
+bool Write_Picture(const History& history, Day_Key day, const std::string& file,
+                   std::ostream& err) {
     std::unique_ptr<QApplication> app;
     if (!QApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -54,12 +99,18 @@ bool Write_Png(const History& history, Day_Key day, const std::string& file, std
     Day_Charts charts;
     charts.resize(Png_Width, Png_Height);
     charts.Show_Day(history, day);
-    const QPixmap picture = charts.grab();
+    // A first drawing lays the charts out at their size; the axes then fit that room, for the
+    // drawing that is kept.
+    charts.grab();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
     QFile out;
     const bool opened = file == "-" ? out.open(stdout, QIODevice::WriteOnly)
                                     : (out.setFileName(QString::fromLocal8Bit(file.c_str())),
                                        out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    if (!opened || !picture.save(&out, "PNG")) {
+    const auto format = Picture_Format_Of(file).value_or(Picture_Format::Png);
+    if (!opened || !Draw_Picture(charts, format, out) || !out.flush() ||
+        out.error() != QFileDevice::NoError) {
         err << Program << "cannot write '" << file << "': " << out.errorString().toStdString()
             << '\n';
         return false;
@@ -88,16 +139,20 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
     bool written = true;
     if (options.Events_Csv)
         written &= Write_Csv(
-            *options.Events_Csv,
-            [&](std::ostream& out) { Write_Events_Csv(history, options.From, options.To, out); },
+            *options.Events_Csv, "excursion event",
+            [&](std::ostream& out) {
+                return Write_Events_Csv(history, options.From, options.To, out);
+            },
             err);
     if (options.Records_Csv)
         written &= Write_Csv(
-            *options.Records_Csv,
-            [&](std::ostream& out) { Write_Records_Csv(history, options.From, options.To, out); },
+            *options.Records_Csv, "record",
+            [&](std::ostream& out) {
+                return Write_Records_Csv(history, options.From, options.To, out);
+            },
             err);
     if (options.Png_File)
-        written &= Write_Png(history, *options.Day, *options.Png_File, err);
+        written &= Write_Picture(history, *options.Day, *options.Png_File, err);
     return written ? 0 : History_Exit_Export_Failed;
 }
 

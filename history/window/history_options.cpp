@@ -1,6 +1,30 @@
 #include "history_options.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace tazel {
+
+std::optional<Picture_Format> Picture_Format_Of(std::string_view file) {
+    if (file == "-")
+        return Picture_Format::Png;
+    const size_t dot = file.rfind('.');
+    const size_t slash = file.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return std::nullopt;
+    std::string ending(file.substr(dot + 1));
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ending == "png")
+        return Picture_Format::Png;
+    if (ending == "jpg" || ending == "jpeg")
+        return Picture_Format::Jpeg;
+    if (ending == "svg")
+        return Picture_Format::Svg;
+    if (ending == "pdf")
+        return Picture_Format::Pdf;
+    return std::nullopt;
+}
 
 History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
     History_Options options;
@@ -63,6 +87,12 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
     }
     if (to_standard_output > 1)
         throw History_Usage_Error("only one export can go to standard output");
+    if (options.Png_File && !Picture_Format_Of(*options.Png_File))
+        throw History_Usage_Error("--png cannot write '" + *options.Png_File +
+                                  "': name it .png, .jpg, .jpeg, .svg or .pdf");
+    // A day asked for with a CSV export, and no span: that day alone, not silently every day.
+    if (options.Day && !options.From && !options.To && (options.Events_Csv || options.Records_Csv))
+        options.From = options.To = options.Day;
     return options;
 }
 

@@ -25,9 +25,10 @@ inline constexpr std::string_view History_Usage_Text =
     "  --day DAY          the day to show first, or to draw with --png\n"
     "  --from DAY, --to DAY\n"
     "                     the span of days of the exports and of the range view, both\n"
-    "                     inclusive (default: every day)\n"
+    "                     inclusive (default: every day; with --day alone, that day)\n"
     "  --png FILE         draws the charts of --day into a 1200x1000 picture, without a window\n"
-    "                     or a display\n"
+    "                     or a display, in the format its name asks for: .png, .jpg or .jpeg,\n"
+    "                     .svg, .pdf (- writes PNG to standard output)\n"
     "  --events-csv FILE  writes the excursion events that show on the span's days:\n"
     "                     side,start,end,minutes,extreme_hz,extreme_at\n"
     "  --records-csv FILE writes the records of the span's days: time,zone,frequency_hz,\n"
@@ -48,7 +49,7 @@ inline constexpr std::string_view History_Usage_Text =
     "Exit status: 0 done, 1 an export could not be written, 2 bad usage, 3 DIR is missing or\n"
     "cannot be read, 4 the day of --png has no records.\n";
 
-// Bad arguments: the message says which; the caller adds the usage text.
+// Bad arguments: the message says which, in one line; the caller adds a hint to --help.
 class History_Usage_Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -68,6 +69,11 @@ struct History_Options {
 
     bool Exports() const { return Png_File || Events_Csv || Records_Csv; }
 };
+
+// The pictures --png can write, told by the file's name.
+enum class Picture_Format { Png, Jpeg, Svg, Pdf };
+// "-" is PNG; none for a name whose format is not one of them.
+std::optional<Picture_Format> Picture_Format_Of(std::string_view file);
 
 inline constexpr int History_Exit_Export_Failed = 1;
 inline constexpr int History_Exit_Usage = 2;

@@ -1,21 +1,32 @@
 #include "history_window.h"
 
+#include "chart_scale.h"
 #include "day_charts.h"
+#include "number_text.h"
 #include "range_view.h"
 
 #include <QChart>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace tazel {
 
@@ -41,12 +52,18 @@ QString When(const Record_Time& time, Day_Key shown) {
     return Bytes(Day_Text(Day_Of(time)).substr(5) + " " + Clock_Text(time));
 }
 
-int Seconds_Of(const Record_Time& time) {
-    return time.Hour * 3600 + time.Minute * 60;
-}
-
 // Room on either side of an event zoomed to, so the minutes around it show too.
 constexpr int Zoom_Margin_Seconds = 15 * 60;
+
+// "." says nothing in a title bar: the directory as a path from the root.
+std::filesystem::path Full_Path(std::filesystem::path dir) {
+    std::error_code ec;
+    auto full = std::filesystem::canonical(dir, ec);
+    return ec ? std::filesystem::absolute(dir, ec) : full;
+}
+
+// Where the window's size and place are kept between starts.
+constexpr const char* Geometry_Key = "window/geometry";
 
 const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "at"};
 
@@ -55,11 +72,52 @@ const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "
 History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key> first_day,
                                std::optional<Day_Key> range_from, std::optional<Day_Key> range_to,
                                QWidget* parent)
-    : QWidget(parent), history_(std::move(dir)), range_from_(range_from), range_to_(range_to) {
+    : QWidget(parent), history_(Full_Path(std::move(dir))), range_from_(range_from),
+      range_to_(range_to) {
     setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_.Dir().string()));
-    const Refresh_Result first = history_.Refresh();
     Build_Controls();
+    Place_Window();
     Connect_Handlers();
+    status_->setText(
+        QString("Reading %1 ...").arg(QString::fromStdString(history_.Dir().string())));
+    // Years of logs take a while to read: the window stays live meanwhile, and touches the
+    // history only once the reader is done with it.
+    reader_ = std::thread([this, first_day] {
+        auto first = std::make_shared<Refresh_Result>();
+        auto error = std::make_shared<std::string>();
+        try {
+            *first = history_.Refresh();
+        } catch (const std::system_error& e) {
+            *error = e.what();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, first, error, first_day] { First_Read_Done(*first, *error, first_day); },
+            Qt::QueuedConnection);
+    });
+}
+
+History_Window::~History_Window() {
+    if (reader_.joinable())
+        reader_.join();
+}
+
+bool History_Window::Wait_For_First_Read(int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (reading_ && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !reading_;
+}
+
+void History_Window::First_Read_Done(const Refresh_Result& first, const std::string& error,
+                                     std::optional<Day_Key> first_day) {
+    reader_.join();
+    reading_ = false;
+    if (!error.empty()) {
+        status_->setText(QString("Cannot read %1: %2")
+                             .arg(QString::fromStdString(history_.Dir().string()),
+                                  QString::fromLocal8Bit(error.c_str())));
+        return;
+    }
     Fill_Day_List();
     const auto days = history_.Days();
     if (first_day)
@@ -73,13 +131,11 @@ History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key>
     follow_timer_->start(Follow_Interval_Ms);
 }
 
-History_Window::~History_Window() = default;
-
 void History_Window::Build_Controls() {
-    resize(1280, 860);
     day_list_ = new QListWidget(this);
     day_list_->setObjectName("Day_List");
-    day_list_->setMaximumWidth(130);
+    day_list_->setMaximumWidth(day_list_->fontMetrics().horizontalAdvance("2014-01-04  (today)") +
+                               day_list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
 
     charts_ = new Day_Charts(this);
     charts_->setObjectName("Day_Charts");
@@ -117,17 +173,28 @@ void History_Window::Build_Controls() {
     title_row->addStretch();
     title_row->addWidget(whole_day_);
     side_layout->addLayout(title_row);
-    side_layout->addWidget(new QLabel("Excursion events (choose one to zoom to it)", side));
+    // Wrapped, so that a narrow window narrows the side rather than the charts.
+    auto* events_title = new QLabel(
+        "Excursion events (choose one, or drag across a chart, to zoom; Esc: whole day)", side);
+    events_title->setWordWrap(true);
+    side_layout->addWidget(events_title);
     side_layout->addWidget(event_table_, 3);
     side_layout->addWidget(new QLabel("Day summary", side));
     side_layout->addWidget(summary_table_, 2);
 
+    // On a screen too short for five readable charts, they scroll rather than squeeze.
+    auto* charts_scroll = new QScrollArea(this);
+    charts_scroll->setWidget(charts_);
+    charts_scroll->setWidgetResizable(true);
+    charts_scroll->setFrameShape(QFrame::NoFrame);
+    charts_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* day_split = new QSplitter(Qt::Horizontal, this);
-    day_split->addWidget(charts_);
+    day_split->addWidget(charts_scroll);
     day_split->addWidget(side);
     day_split->setStretchFactor(0, 3);
     day_split->setStretchFactor(1, 1);
-    day_split->setSizes({860, 300});
+    // Shares of the width, whatever the window's.
+    day_split->setSizes({3000, 1000});
 
     range_ = new Range_View(this);
     range_->setObjectName("Range_View");
@@ -147,6 +214,32 @@ void History_Window::Build_Controls() {
     follow_timer_ = new QTimer(this);
 }
 
+void History_Window::Place_Window() {
+    QSettings settings;
+    if (restoreGeometry(settings.value(Geometry_Key).toByteArray())) {
+        // The screen it was last on may be gone, or smaller now.
+        const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+        if (screen && screen->availableGeometry().contains(frameGeometry()))
+            return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(1280, 860);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    // The frame and title bar come on top of the size: leave them room.
+    const QSize size(std::min(1280, room.width() - 16), std::min(900, room.height() - 48));
+    resize(size);
+    move(room.left() + (room.width() - size.width()) / 2,
+         room.top() + std::max(0, (room.height() - size.height() - 40) / 2));
+}
+
+void History_Window::closeEvent(QCloseEvent* event) {
+    QSettings().setValue(Geometry_Key, saveGeometry());
+    QWidget::closeEvent(event);
+}
+
 void History_Window::Connect_Handlers() {
     connect(day_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (item)
@@ -158,6 +251,8 @@ void History_Window::Connect_Handlers() {
     // The window's, whichever control has the focus.
     auto* earlier = new QShortcut(QKeySequence(Qt::Key_Left), this);
     auto* later = new QShortcut(QKeySequence(Qt::Key_Right), this);
+    auto* whole_day = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(whole_day, &QShortcut::activated, this, [this] { charts_->Whole_Day(); });
     connect(earlier, &QShortcut::activated, this, [this] { Move_Day(-1); });
     connect(later, &QShortcut::activated, this, [this] { Move_Day(+1); });
 }
@@ -193,6 +288,8 @@ void History_Window::Show_Day(Day_Key day) {
 }
 
 void History_Window::Move_Day(int step) {
+    if (reading_)
+        return;
     const auto days = history_.Days();
     if (days.empty())
         return;
@@ -236,7 +333,7 @@ void History_Window::Fill_Summary() {
         return;
     const Day_Summary s = history_.Summary(*shown_);
     auto at = [](const Extreme_Reading& e) {
-        return Bytes(e.Text) + " at " + Bytes(Clock_Text(e.At));
+        return Bytes(Plain_Number(e.Text)) + " at " + Bytes(Clock_Text(e.At));
     };
     const std::pair<const char*, QString> rows[] = {
         {"records", QString("%1 of %2 minutes (%3%)")
@@ -273,15 +370,16 @@ void History_Window::Event_Chosen() {
     const auto row = static_cast<size_t>(rows.front().row());
     if (row >= events.size())
         return;
-    const auto& e = events[row];
-    const int first = e.First_Day() < *shown_ ? 0 : Seconds_Of(e.First);
-    const int last = e.Last_Day() > *shown_ ? 86400 : Seconds_Of(e.Last) + 60;
-    charts_->Zoom_To(std::max(0, first - Zoom_Margin_Seconds),
-                     std::min(86400, last + Zoom_Margin_Seconds));
+    const Day_Span span = Event_Span_On(events[row], *shown_);
+    charts_->Zoom_To(std::max(0, span.First_Second - Zoom_Margin_Seconds),
+                     std::min(86400, span.Last_Second + Zoom_Margin_Seconds));
 }
 
 void History_Window::Follow_Logs() {
+    if (reading_)
+        return;
     const auto today_before = history_.Running_Day();
+    const auto days_before = history_.Days();
     Refresh_Result result;
     try {
         result = history_.Refresh();
@@ -300,11 +398,25 @@ void History_Window::Follow_Logs() {
     else if (shown_ &&
              std::binary_search(result.Days_Changed.begin(), result.Days_Changed.end(), *shown_))
         Show_Day(*shown_);
+    const auto days_now = history_.Days();
+    if (!days_before.empty() && !days_now.empty() && days_now.back() != days_before.back())
+        range_->Follow_New_Day(days_before.back(), days_now.back());
+    else if (days_before.empty() && !days_now.empty())
+        range_->Show_Range(history_, days_now.front(), days_now.back());
+    // The first records in a directory that had none: show them.
+    if (!shown_ && !days_now.empty())
+        Show_Day(days_now.back());
     range_->Refresh();
     Show_Status(result);
 }
 
 void History_Window::Show_Status(const Refresh_Result&) {
+    if (history_.Store().Record_Count() == 0 && history_.Lines_Skipped() == 0) {
+        status_->setText(QString("No records yet in %1: the monitor writes its first about a "
+                                 "minute after it starts.")
+                             .arg(QString::fromStdString(history_.Dir().string())));
+        return;
+    }
     QString text = QString("%1: %2 days, %3 records")
                        .arg(QString::fromStdString(history_.Dir().string()))
                        .arg(history_.Store().Days().size())

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 #include <optional>
+#include <string>
+#include <thread>
 
 class QLabel;
 class QListWidget;
@@ -22,12 +24,17 @@ class Range_View;
 
 class History_Window : public QWidget {
 public:
-    // Reads the directory once before showing anything; throws std::system_error when it
-    // cannot be listed.
+    // Reads the directory on a thread of its own, the window live meanwhile; a directory that
+    // cannot be read is said in the status line.
     History_Window(std::filesystem::path dir, std::optional<Day_Key> first_day,
                    std::optional<Day_Key> range_from, std::optional<Day_Key> range_to,
                    QWidget* parent = nullptr);
     ~History_Window() override;
+
+    // Until the first read is done the window shows no day and the history is the reader's.
+    bool Reading() const { return reading_; }
+    // Runs the window's events until the first read is done; false when `timeout_ms` ran out.
+    bool Wait_For_First_Read(int timeout_ms = 30000);
 
     const History& Data() const { return history_; }
     std::optional<Day_Key> Shown_Day() const { return shown_; }
@@ -42,11 +49,19 @@ public:
     QTableWidget* Event_Table() const { return event_table_; }
     QTableWidget* Summary_Table() const { return summary_table_; }
     Range_View* Range() const { return range_; }
+    QLabel* Status() const { return status_; }
 
     static constexpr int Follow_Interval_Ms = 1000;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void Build_Controls();
+    void First_Read_Done(const Refresh_Result& first, const std::string& error,
+                         std::optional<Day_Key> first_day);
+    // Fits the window to the screen it opens on, or puts it back where it was last closed.
+    void Place_Window();
     void Connect_Handlers();
     void Fill_Day_List();
     void Fill_Events();
@@ -68,6 +83,8 @@ private:
     Range_View* range_ = nullptr;
     QLabel* status_ = nullptr;
     QTimer* follow_timer_ = nullptr;
+    bool reading_ = true;
+    std::thread reader_;
 };
 
 } // namespace tazel

@@ -9,12 +9,19 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -83,14 +90,29 @@ QStringList Day_Texts(QListWidget* list) {
 TEST(History_Window, ListsTheDaysNewestFirstAndOpensOnTheNewest) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     EXPECT_EQ(Day_Texts(window.Day_List()), (QStringList{"2013-01-05  (today)", "2013-01-04"}));
     EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
     EXPECT_EQ(window.Day_List()->currentRow(), 0);
 }
 
+TEST(History_Window, OpensAtOnceAndReadsTheLogsOffItsThread) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    // Nothing of the logs is shown until the window's events run again.
+    EXPECT_TRUE(window.Reading());
+    EXPECT_TRUE(window.Status()->text().startsWith("Reading ")) << "it says what it is doing";
+    window.Move_Day(-1);
+    window.Follow_Logs();
+    EXPECT_EQ(window.Shown_Day(), std::nullopt) << "the history is the reader's meanwhile";
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
+}
+
 TEST(History_Window, DrawsTheDayWithItsGapsEventsAndBand) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     QChart* frequency = window.Charts()->Chart(Day_Chart::Frequency);
     const auto lines = Lines_Named(frequency, "frequency");
     ASSERT_EQ(lines.size(), 2u) << "10:00-10:29 and 10:33-10:59, a gap between";
@@ -119,24 +141,139 @@ TEST(History_Window, DrawsTheDayWithItsGapsEventsAndBand) {
     EXPECT_EQ(window.Summary_Table()->item(0, 1)->text(), "58 of 1440 minutes (4.0%)");
 }
 
+// The axis labels Qt actually draws on a chart: the visible text items of its scene.
+QStringList Drawn_Labels(QChart* chart, const QRegularExpression& pattern) {
+    QStringList labels;
+    for (auto* item : chart->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && pattern.match(text->toPlainText()).hasMatch() &&
+            chart->rect().contains(text->sceneBoundingRect()))
+            labels << text->toPlainText();
+    }
+    return labels;
+}
+
+const QRegularExpression Time_Label("^\\d\\d:\\d\\d$");
+const QRegularExpression Value_Label("^-?\\d+(\\.\\d+)?$");
+
+TEST(History_Window, ChartsReadAtEverySize) {
+    Fixture_Logs logs;
+    for (const QSize size : {QSize(800, 600), QSize(1280, 1024), QSize(1920, 1080)}) {
+        History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+        ASSERT_TRUE(window.Wait_For_First_Read());
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50); // the axes fit to the room they settled in
+        const auto at = QString("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+        auto height = [&](Day_Chart which) { return window.Charts()->View(which)->height(); };
+        for (int i = 0; i < Day_Chart_Count; ++i) {
+            const auto which = static_cast<Day_Chart>(i);
+            QChart* chart = window.Charts()->Chart(which);
+            EXPECT_GE(Drawn_Labels(chart, Time_Label).size(), 4) << at << " chart " << i;
+            EXPECT_GE(Drawn_Labels(chart, Value_Label).size(), 3) << at << " chart " << i;
+            for (auto* axis : chart->axes(Qt::Vertical))
+                EXPECT_FALSE(axis->titleText().isEmpty()) << at << " chart " << i;
+            // The key wraps: every line of it is inside the label.
+            QLabel* legend = window.Charts()->Legend(which);
+            EXPECT_GE(legend->height(), legend->heightForWidth(legend->width())) << at;
+            if (which != Day_Chart::Frequency) {
+                EXPECT_GT(height(Day_Chart::Frequency), height(which)) << at;
+            }
+        }
+    }
+}
+
 TEST(History_Window, ChoosingAnEventZoomsEveryChartToIt) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Event_Table()->selectRow(0);
+    QTest::qWait(50);
     const qint64 start = window.Charts()->Day_Start_Msecs();
     for (int i = 0; i < Day_Chart_Count; ++i) {
-        auto* x = qobject_cast<QDateTimeAxis*>(
-            window.Charts()->Chart(static_cast<Day_Chart>(i))->axes(Qt::Horizontal).front());
+        QChart* chart = window.Charts()->Chart(static_cast<Day_Chart>(i));
+        auto* x = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
         ASSERT_TRUE(x);
         // 10:10 to the end of 10:12, with a quarter of an hour either side.
-        EXPECT_EQ(x->min().toMSecsSinceEpoch() - start, (9 * 60 + 55) * 60000);
-        EXPECT_EQ(x->max().toMSecsSinceEpoch() - start, (10 * 60 + 28) * 60000);
+        EXPECT_EQ(static_cast<qint64>(x->min()) - start, (9 * 60 + 55) * 60000);
+        EXPECT_EQ(static_cast<qint64>(x->max()) - start, (10 * 60 + 28) * 60000);
     }
+    // Every value axis spans what is in view, not the whole day: 09:55-10:28 holds the low
+    // event's 59.94 and nothing above the band, so the frequency axis stops just past it.
+    auto* frequency = qobject_cast<QValueAxis*>(
+        window.Charts()->Chart(Day_Chart::Frequency)->axes(Qt::Vertical).front());
+    EXPECT_LE(frequency->min(), 59.94);
+    EXPECT_GE(frequency->min(), 59.90);
+    EXPECT_GE(frequency->max(), 60.05) << "the band stays in view";
+    EXPECT_LE(frequency->max(), 60.06) << "the 60.06 at 10:40 is out of view";
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    auto* x = qobject_cast<QValueAxis*>(
+        window.Charts()->Chart(Day_Chart::DC_Net)->axes(Qt::Horizontal).front());
+    EXPECT_EQ(static_cast<qint64>(x->max()) - start, 86400000) << "Escape shows the whole day";
+    EXPECT_GE(frequency->max(), 60.06);
+}
+
+TEST(History_Window, ThePointerDrawsALineAcrossEveryChartAndADragZoomsThemAll) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    window.resize(1280, 1024);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QChartView* view = window.Charts()->View(Day_Chart::Time_Error);
+    QChart* chart = view->chart();
+    auto at = [&](qreal fraction) {
+        const QRectF plot = chart->plotArea();
+        return view->mapFromScene(
+            chart->mapToScene(QPointF(plot.left() + plot.width() * fraction, plot.center().y())));
+    };
+    // Anywhere over the plot, not only on a line.
+    QTest::mouseMove(view->viewport(), at(0.3));
+    for (int i = 0; i < Day_Chart_Count; ++i) {
+        int crosshairs = 0;
+        for (auto* item : window.Charts()->Chart(static_cast<Day_Chart>(i))->scene()->items())
+            if (dynamic_cast<QGraphicsLineItem*>(item) && item->zValue() == 100 &&
+                item->isVisible())
+                ++crosshairs;
+        EXPECT_EQ(crosshairs, 1) << "chart " << i;
+    }
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(0.25));
+    QTest::mouseMove(view->viewport(), at(0.5));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(0.5));
+    const qint64 start = window.Charts()->Day_Start_Msecs();
+    for (int i = 0; i < Day_Chart_Count; ++i) {
+        auto* x = qobject_cast<QValueAxis*>(
+            window.Charts()->Chart(static_cast<Day_Chart>(i))->axes(Qt::Horizontal).front());
+        // A quarter of the day to half of it, to the minute.
+        EXPECT_NEAR(static_cast<double>(static_cast<qint64>(x->min()) - start), 6 * 3600000.0,
+                    5 * 60000.0)
+            << "chart " << i;
+        EXPECT_NEAR(static_cast<double>(static_cast<qint64>(x->max()) - start), 12 * 3600000.0,
+                    5 * 60000.0)
+            << "chart " << i;
+    }
+}
+
+TEST(History_Window, HoverShowsEveryReadingOfTheNearestMinute) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    // 10:31:10 is nearest the lone 10:31:30; numbers as numbers, not the record's "09876".
+    const QString text = window.Charts()->Readings_Near(10 * 3600 + 31 * 60 + 10);
+    EXPECT_TRUE(text.startsWith("10:31:30 CST")) << text.toStdString();
+    EXPECT_TRUE(text.contains("wind  9876 MW")) << text.toStdString();
+    EXPECT_TRUE(text.contains("frequency  60.000 Hz")) << text.toStdString();
 }
 
 TEST(History_Window, ArrowsMoveBetweenDays) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -148,9 +285,25 @@ TEST(History_Window, ArrowsMoveBetweenDays) {
     EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
 }
 
+TEST(History_Window, AnEmptyDirectorySaysWhyByItsFullPath) {
+    Temp_Dir dir;
+    const auto full = QString::fromStdString(std::filesystem::canonical(dir.Path()).string());
+    // Opened as the monitor opens it, from inside the directory.
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    History_Window window(".", std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(window.windowTitle().endsWith(full)) << window.windowTitle().toStdString();
+    EXPECT_EQ(window.Status()->text(), "No records yet in " + full +
+                                           ": the monitor writes its first about a minute after "
+                                           "it starts.");
+}
+
 TEST(History_Window, FollowsTheRunningLogWhileTodayIsShown) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     auto points = [&] {
         int count = 0;
         for (auto* line : Lines_Named(window.Charts()->Chart(Day_Chart::Frequency), "frequency"))
@@ -178,15 +331,39 @@ TEST(History_Window, FollowsTheRunningLogWhileTodayIsShown) {
 TEST(History_Window, RangeViewHasARowAndABarPerDay) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
     QTableWidget* table = window.Range()->Table();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 0)->text(), "2013-01-04");
     EXPECT_EQ(table->item(0, 5)->text(), "4") << "minutes outside";
-    const auto bars = Series_Of<QBarSeries>(window.Range()->Bars()->chart());
+    const auto bars = Series_Of<QStackedBarSeries>(window.Range()->Bars()->chart());
     ASSERT_EQ(bars.size(), 1u);
-    ASSERT_EQ(bars[0]->count(), 1);
-    EXPECT_EQ(bars[0]->barSets()[0]->count(), 2);
-    EXPECT_EQ(bars[0]->barSets()[0]->at(0), 4.0);
+    // 2013-01-04 has 58 of its 1440 minutes: its bar is the lighter one of a day recorded in
+    // part.
+    ASSERT_EQ(bars[0]->count(), 2);
+    QBarSet* whole = bars[0]->barSets()[0];
+    QBarSet* part = bars[0]->barSets()[1];
+    ASSERT_EQ(part->count(), 2);
+    EXPECT_EQ(whole->at(0), 0.0);
+    EXPECT_EQ(part->at(0), 4.0);
+    EXPECT_NE(whole->color(), part->color());
+    // Whole minutes on the axis.
+    auto* minutes =
+        qobject_cast<QValueAxis*>(window.Range()->Bars()->chart()->axes(Qt::Vertical).front());
+    EXPECT_EQ(minutes->min(), 0.0);
+    EXPECT_EQ(minutes->tickInterval(), 1.0);
+}
+
+TEST(History_Window, TheRangeFollowsNewDaysWhileItEndsToday) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    std::filesystem::rename(logs.dir / "Tazel_System_Conditions_Output.txt",
+                            logs.dir / "TAZEL_MORVISH_LOG_2013_005_Jan_05_09876_6000.txt");
+    logs.dir.Write("Tazel_System_Conditions_Output.txt", "Begin 2013,6\r\n" + Rec("01,06", 0, 0));
+    window.Follow_Logs();
+    EXPECT_EQ(window.Range()->Table()->rowCount(), 3);
+    EXPECT_EQ(window.Range()->Table()->item(2, 0)->text(), "2013-01-06");
 }
 
 } // namespace
@@ -200,6 +377,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window keeps its size and place: not in the user's own settings.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,16 +1,22 @@
 #include "range_view.h"
 
+#include "chart_scale.h"
+#include "number_text.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
+#include <QStackedBarSeries>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -30,7 +36,7 @@ QString Bytes(const std::string& text) {
 }
 
 QString At(const Extreme_Reading& e) {
-    return Bytes(e.Text) + " @ " + Bytes(Clock_Text(e.At));
+    return Bytes(Plain_Number(e.Text)) + " @ " + Bytes(Clock_Text(e.At));
 }
 
 QString Percent(double share) {
@@ -120,6 +126,13 @@ void Range_View::Show_Range(const History& history, Day_Key from, Day_Key to) {
     Refresh();
 }
 
+void Range_View::Follow_New_Day(Day_Key old_last, Day_Key new_last) {
+    if (!history_ || To_Day(to_->date()) != old_last)
+        return;
+    const QSignalBlocker block(to_);
+    to_->setDate(To_Date(new_last));
+}
+
 void Range_View::Span_Changed() {
     if (history_)
         Refresh();
@@ -142,17 +155,40 @@ void Range_View::Refresh() {
         chart->removeAxis(axis);
         delete axis;
     }
-    auto* set = new QBarSet("minutes outside");
-    set->setColor(QColor(200, 40, 40));
+    // A day recorded in part is drawn lighter: its minutes outside are out of fewer minutes.
+    auto* whole = new QBarSet("minutes outside, day recorded whole");
+    auto* part = new QBarSet("minutes outside, day recorded in part");
+    whole->setColor(QColor(200, 40, 40));
+    part->setColor(QColor(235, 160, 160));
     QStringList days;
-    int most = 1;
+    int most = 0;
     for (const auto& row : rows) {
-        set->append(row.Minutes_Outside);
+        const bool partly = row.Records < row.Day_Minutes;
+        whole->append(partly ? 0 : row.Minutes_Outside);
+        part->append(partly ? row.Minutes_Outside : 0);
         days << Bytes(Day_Text(row.Day).substr(5)); // the span's dates say the year
         most = std::max(most, row.Minutes_Outside);
     }
-    auto* series = new QBarSeries;
-    series->append(set);
+    auto* series = new QStackedBarSeries;
+    series->append(whole);
+    series->append(part);
+    for (QBarSet* set : {whole, part})
+        connect(set, &QBarSet::hovered, this, [this, rows](bool on, int index) {
+            if (!on || index < 0 || index >= static_cast<int>(rows.size())) {
+                QToolTip::hideText();
+                return;
+            }
+            const Day_Summary& row = rows[static_cast<size_t>(index)];
+            QToolTip::showText(QCursor::pos(),
+                               QString("%1: %2 minutes outside the band; %3 of %4 minutes "
+                                       "recorded (%5%)")
+                                   .arg(Bytes(Day_Text(row.Day)))
+                                   .arg(row.Minutes_Outside)
+                                   .arg(row.Records)
+                                   .arg(row.Day_Minutes)
+                                   .arg(Percent(row.Coverage())),
+                               bars_);
+        });
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(days);
@@ -161,10 +197,15 @@ void Range_View::Refresh() {
     if (rows.size() > 16)
         x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
+    // Whole minutes, from none: a span without excursions still reads 0, 1, 2.
+    const Value_Scale scale = Nice_Scale(0, std::max(most, 1), 6, 1);
     auto* y = new QValueAxis;
-    y->setRange(0, most);
-    y->applyNiceNumbers();
+    y->setRange(0, scale.Max);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(scale.Step);
     y->setLabelFormat("%d");
+    y->setTitleText("minutes");
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);

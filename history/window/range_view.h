@@ -19,6 +19,9 @@ public:
     // Shows the days of `history` from `from` to `to`, and remembers the history for later
     // changes of the span.
     void Show_Range(const History& history, Day_Key from, Day_Key to);
+    // A span that ended on the last day, `old_last`, goes on to `new_last`: one that ends
+    // "today" stays so. Another span is left as chosen.
+    void Follow_New_Day(Day_Key old_last, Day_Key new_last);
     // Shows the span chosen in the boxes again, with what the history holds now.
     void Refresh();
 

@@ -28,7 +28,7 @@ std::string Excursion_Entry(const Page_Reading& r) {
 }
 
 bool Outside_Band(float frequency) {
-    return !(frequency > 59.95f && frequency < 60.05f);
+    return !(frequency > Band_Low_Hz && frequency < Band_High_Hz);
 }
 
 void Check_Excursion(Monitor& m) {

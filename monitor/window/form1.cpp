@@ -418,6 +418,7 @@ void Form1::Render() {
         tip << last_failure_;
     for (const auto& notice : health_.Active())
         tip << QStringLiteral("notice: ") + Show(notice);
+    tip << standing_notices_;
     SUCCESS_Textbox->setToolTip(tip.join('\n'));
     if (form.Window_Width)
         Set_Outer_Width(*form.Window_Width);

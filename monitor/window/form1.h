@@ -7,6 +7,7 @@
 #include "page_health.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,8 @@ public:
     // follow the updates without the window knowing them.
     using After_Tick = std::function<void(const Monitor&, QWidget&)>;
     void Set_After_Tick(After_Tick hook) { after_tick_ = std::move(hook); }
+    // A line the status box's tooltip keeps for as long as the monitor runs.
+    void Add_Standing_Notice(const QString& line) { standing_notices_ << line; }
 
     // Shows Model().Form in the controls, touching only those whose content changed, and
     // applies the outer width the cycle asked for, if any.
@@ -75,6 +78,7 @@ private:
     Page_Health health_;
     long long ticks_ = 0; // since the start, for the failure report
     QString last_failure_;
+    QStringList standing_notices_;
     After_Tick after_tick_;
 
     QTimer* Timer1 = nullptr;

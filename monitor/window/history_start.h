@@ -16,7 +16,8 @@ inline constexpr std::string_view History_Program_Name = "Tazel_Morvish_History"
 std::optional<std::string> Start_History(const std::filesystem::path& program_dir,
                                          const std::filesystem::path& work_dir);
 
-// Gives `window` Ctrl+H and an entry in its context menu that start the history. A history
+// Gives `window` Ctrl+H and an entry in its context menu, over the window and every box already
+// on it, that start the history (which raises its window instead where one is open). A history
 // that cannot be started is told in a message that waits for no answer: the monitor's ticks go
 // on meanwhile.
 void Add_History_Action(QWidget* window, std::filesystem::path program_dir,

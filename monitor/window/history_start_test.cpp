@@ -4,11 +4,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <vector>
 
 namespace tazel {
 namespace {
@@ -62,6 +67,62 @@ TEST(History_Start, CtrlHAndTheContextMenuOpenItAndAMissingProgramLeavesAMessage
     EXPECT_TRUE(message->isVisible());
     EXPECT_FALSE(message->isModal()) << "the monitor's ticks go on";
     EXPECT_TRUE(message->text().contains("no such file"));
+}
+
+// The histories running in `dir`, by their process ids.
+std::vector<int> Histories_In(const std::filesystem::path& dir) {
+    std::vector<int> found;
+    const auto wanted = std::filesystem::canonical(dir);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code ec;
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
+        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+        if (!ec && exe.filename() == History_Program_Name && cwd == wanted)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST(History_Start, CtrlHTwiceLeavesOneHistoryForTheDirectory) {
+    Temp_Dir work;
+    QWidget window;
+    Add_History_Action(&window, HISTORY_PROGRAM_DIR, work.Path());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(Histories_In(work.Path()).size(), size_t{1}, 10000);
+    const int first = Histories_In(work.Path()).front();
+    QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+    // The second start asks the first to come forward and leaves within a few seconds.
+    QTest::qWait(4000);
+    EXPECT_EQ(Histories_In(work.Path()), std::vector<int>{first});
+    ::kill(first, SIGTERM);
+}
+
+TEST(History_Start, TheBoxesContextMenusOfferItToo) {
+    Temp_Dir programs, work;
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    Add_History_Action(&window, programs.Path(), work.Path());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(box, &click);
+    QMenu* menu = nullptr;
+    for (auto* top : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible())
+            menu = m;
+    ASSERT_TRUE(menu);
+    QStringList entries;
+    for (auto* action : menu->actions())
+        entries << action->text();
+    EXPECT_TRUE(entries.contains("Open the history"));
+    EXPECT_GT(entries.size(), 2) << "the box's own editing entries stay";
+    menu->close();
 }
 
 TEST(History_Start, TheMonitorsWindowHasIt) {

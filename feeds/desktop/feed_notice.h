@@ -1,0 +1,15 @@
+// A feed that a setting turned off is said where a person looks, not only on the standard
+// error: once, in a notice over the window that waits for no answer, so the ticks go on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tazel {
+
+// Nothing when `lines` is empty.
+void Show_Feed_Notice(QWidget& window, const std::vector<std::string>& lines);
+
+} // namespace tazel
