@@ -14,13 +14,16 @@
 namespace tazel {
 
 inline constexpr std::string_view History_Usage_Text =
-    "usage: Tazel_Morvish_History [DIR] [--day YYYY-MM-DD] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+    "usage: Tazel_Morvish_History [DIR | --data-dir] [--day YYYY-MM-DD] [--from YYYY-MM-DD] [--to "
+    "YYYY-MM-DD]\n"
     "                             [--png FILE] [--events-csv FILE] [--records-csv FILE]\n"
     "\n"
     "Shows what the monitor recorded in DIR (default: the current directory): the days found,\n"
     "newest first, each day's charts, excursion events and summary, and a summary per day for a\n"
     "span of days. It only reads the monitor's files.\n"
     "\n"
+    "  --data-dir         DIR is the user's data directory, where the monitor's menu entry and\n"
+    "                     service record: $XDG_DATA_HOME/tazel-morvish\n"
     "  --day DAY          the day to show first, or to draw with --png\n"
     "  --from DAY, --to DAY\n"
     "                     the span of days of the exports and of the range view, both\n"
@@ -55,6 +58,7 @@ struct History_Options {
     std::optional<std::string> Png_File;
     std::optional<std::string> Events_Csv;
     std::optional<std::string> Records_Csv;
+    bool Data_Dir = false; // Dir is to be the user's data directory
     bool Help = false;
 
     bool Exports() const { return Png_File || Events_Csv || Records_Csv; }
