@@ -50,20 +50,23 @@ DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q "$deb" >"$w
 installed=yes
 for program in Tazel_Morvish_1 Tazel_Morvish_History; do
     [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not on the PATH"
-    man -w "$program" >/dev/null 2>&1 || [ -e "/usr/share/man/man1/$program.1.gz" ] ||
-        fail "no manual page for $program"
+    # Looked for in the package: minimal systems (containers) leave manual pages out.
+    [ -e "$work/root/usr/share/man/man1/$program.1.gz" ] || fail "no manual page for $program"
 done
 [ -x /usr/lib/tazel-morvish/Tazel_Morvish_2 ] || fail "the fetcher is not installed"
-# Verified once installed: systemd-analyze checks that ExecStart's program exists.
-for unit in /usr/lib/systemd/user/tazel-morvish.service /usr/lib/systemd/user/tazel-morvish-web.service; do
-    out=$(systemd-analyze verify "$unit" 2>&1) || fail "systemd-analyze verify $unit: $out"
-    [ -z "$out" ] || fail "systemd-analyze verify $unit: $out"
-done
+# Each user enables the units for themselves; the package enables them for nobody.
+enabled=$(ls /etc/systemd/user/*.wants 2>/dev/null | grep tazel-morvish || true)
+[ -z "$enabled" ] || fail "the package enabled user units for everyone: $enabled"
+# Verified once installed, as a user's manager would load them: systemd-analyze checks that the
+# programs they run exist. Their manual pages are checked above.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$work/home"
+units=(/usr/lib/systemd/user/tazel-morvish.service /usr/lib/systemd/user/tazel-morvish-web.service)
+out=$(systemd-analyze --user --man=no verify "${units[@]}" 2>&1) || fail "systemd-analyze verify: $out"
+[ -z "$out" ] || fail "systemd-analyze verify: $out"
 
 # The installed monitor, from the PATH, without a screen and in the user's data directory,
 # made by the monitor: the fetcher it starts must be found beside the program the link points to.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$work/home"
 data=$work/data/tazel-morvish
 start_page_server "$bin" "$work" --port 0 --speed "$speed" --start "2013-01-04 14:05:00" --seed 7 ||
     fail "the page server did not start"
