@@ -32,15 +32,6 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 records() { all_log_lines "$run" 2>/dev/null | record_lines | wc -l; }
 restarts() { all_log_lines "$run" 2>/dev/null | grep -c '^RESTART$' || true; }
-# Waits up to $2 real seconds for the command in $1 to succeed.
-wait_for() {
-    local _
-    for _ in $(seq $(($2 * 10))); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 start_page_server "$bin" "$work" --port 0 --speed "$speed" --start "2013-01-04 14:05:00" --seed 7 ||
     fail "the page server did not start"

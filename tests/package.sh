@@ -26,14 +26,6 @@ fail() {
     tail -5 "$work"/*.out >&2 2>/dev/null || true
     exit 1
 }
-wait_for() {
-    local _
-    for _ in $(seq $(($2 * 10))); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # No errors; the warnings that stay are printed for the reader.
 lintian --info --display-level '>=warning' "$deb" || fail "lintian found errors"
@@ -55,7 +47,7 @@ for program in Tazel_Morvish_1 Tazel_Morvish_History; do
 done
 [ -x /usr/lib/tazel-morvish/Tazel_Morvish_2 ] || fail "the fetcher is not installed"
 # Each user enables the units for themselves; the package enables them for nobody.
-enabled=$(ls /etc/systemd/user/*.wants 2>/dev/null | grep tazel-morvish || true)
+enabled=$(compgen -G '/etc/systemd/user/*.wants/tazel-morvish*' || true)
 [ -z "$enabled" ] || fail "the package enabled user units for everyone: $enabled"
 # Verified once installed, as a user's manager would load them: systemd-analyze checks that the
 # programs they run exist. Their manual pages are checked above.

@@ -29,14 +29,6 @@ fail() {
     tail -5 "$work/monitor.out" >&2 || true
     exit 1
 }
-wait_for() {
-    local _
-    for _ in $(seq $(($2 * 10))); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$work/run"
 
