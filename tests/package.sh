@@ -17,7 +17,7 @@ installed=no
 cleanup() {
     stop_monitor
     stop_page_server
-    [ "$installed" = no ] || "${as_root[@]}" apt-get remove -y -q tazel-morvish >/dev/null 2>&1 || true
+    [ "$installed" = no ] || "${as_root[@]}" apt-get purge -y -q tazel-morvish >/dev/null 2>&1 || true
     if [ "${KEEP_WORK:-}" = "" ]; then rm -rf "$work"; else echo "kept $work"; fi
 }
 trap cleanup EXIT
@@ -77,4 +77,6 @@ grep -q "cannot start" "$work/monitor.out" && fail "the installed monitor did no
 installed=no
 [ ! -e /usr/bin/Tazel_Morvish_1 ] || fail "Tazel_Morvish_1 outlived the removal"
 [ "$(records)" -ge 2 ] || fail "the removal took the records"
+# And the machine as it was: no trace of the package in dpkg's state.
+"${as_root[@]}" dpkg --purge tazel-morvish >/dev/null || fail "dpkg could not purge it"
 echo "ok: checked, installed, $(records) records in the data directory, removed"
