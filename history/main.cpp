@@ -1,5 +1,6 @@
 // Tazel_Morvish_History: what the monitor recorded in a working directory, as charts, events
 // and summaries, or as exports written without a window.
+#include "data_dir.h"
 #include "web_server.h"
 #include "window/history_exports.h"
 #include "window/history_options.h"
@@ -31,6 +32,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::error_code ec;
+    if (options.Data_Dir) {
+        const auto dir = tazel::User_Data_Dir();
+        if (!dir) {
+            std::cerr
+                << "Tazel_Morvish_History: neither XDG_DATA_HOME nor HOME names a directory\n";
+            return tazel::History_Exit_No_Directory;
+        }
+        // Opened from the menu before the monitor ever ran: an empty history, not an exit
+        // nobody sees.
+        std::filesystem::create_directories(*dir, ec);
+        options.Dir = *dir;
+    }
     if (!std::filesystem::is_directory(options.Dir, ec)) {
         std::cerr << "Tazel_Morvish_History: '" << options.Dir.string() << "' is not a directory\n";
         return tazel::History_Exit_No_Directory;
@@ -42,8 +55,7 @@ int main(int argc, char** argv) {
         const auto listen = tazel::Read_Listen_Address(*options.Serve);
         if (!listen) {
             std::cerr << "Tazel_Morvish_History: --serve takes [ADDRESS:]PORT, not '"
-                      << *options.Serve << "'\n\n"
-                      << tazel::History_Usage_Text;
+                      << *options.Serve << "'\nTry 'Tazel_Morvish_History --help' for more.\n";
             return tazel::History_Exit_Usage;
         }
         tazel::Web_Server_Options serve{*listen, {}, std::chrono::milliseconds(1000)};

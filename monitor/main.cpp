@@ -1,11 +1,16 @@
 // Tazel_Morvish_1, the monitor: one window, driven by its 30-second timer. Every file it uses
-// lives in the directory it is started in.
+// lives in its working directory: the one it is started in, or the one its options name.
+#include "data_dir.h"
 #include "feed_notice.h"
 #include "monitor_feeds.h"
+#include "monitor_options.h"
 #include "report_line.h"
+#include "service_status.h"
 #include "window/fetcher_start.h"
 #include "window/form1.h"
 #include "window/quit_on_signal.h"
+#include "window/screen.h"
+#include "window/service_notify.h"
 #include "work_dir_lock.h"
 
 #include <QApplication>
@@ -13,30 +18,94 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+namespace {
+
+// The directory the options name, made the current one so that everything the monitor starts
+// finds its files there too; nothing when it cannot be had (the reason in `why`).
+std::optional<std::filesystem::path> Enter_Work_Dir(const tazel::Monitor_Options& options,
+                                                    std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = ".";
+    if (options.Work_Dir) {
+        dir = *options.Work_Dir;
+        if (!fs::is_directory(dir, ec)) {
+            why = "'" + dir.string() + "' is not a directory";
+            return std::nullopt;
+        }
+    } else if (options.Data_Dir) {
+        const auto data_dir = tazel::User_Data_Dir();
+        if (!data_dir) {
+            why = "neither XDG_DATA_HOME nor HOME names a directory for the data";
+            return std::nullopt;
+        }
+        dir = *data_dir;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            why = "cannot make '" + dir.string() + "': " + ec.message();
+            return std::nullopt;
+        }
+    }
+    fs::current_path(dir, ec);
+    if (ec) {
+        why = "cannot enter '" + dir.string() + "': " + ec.message();
+        return std::nullopt;
+    }
+    return fs::current_path();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    tazel::Monitor_Options options;
+    try {
+        options = tazel::Parse_Monitor_Arguments({argv + 1, argv + argc});
+    } catch (const tazel::Monitor_Usage_Error& e) {
+        std::cerr << "Tazel_Morvish_1: " << e.what() << " (--help gives the usage)\n";
+        return tazel::Monitor_Exit_Usage;
+    }
+    if (options.Help) {
+        std::cout << tazel::Monitor_Usage_Text;
+        return 0;
+    }
+    if (options.No_Window)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     tazel::Quit_On_Signals(app);
-    const std::filesystem::path work_dir = std::filesystem::current_path();
+    // A message that cannot wait for the window: on the standard error, and in a dialog where
+    // someone can close it.
+    auto refuse = [](const std::string& why) {
+        const std::string message = "Tazel_Morvish_1 does not start: " + why + ".";
+        tazel::Report_Line(message, tazel::Line_Priority::Stop);
+        if (tazel::Dialogs_Can_Show())
+            QMessageBox::critical(nullptr, "Tazel Morvish grid-conditions monitor",
+                                  QString::fromLocal8Bit(message));
+    };
+    std::string why;
+    const auto work_dir = Enter_Work_Dir(options, why);
+    if (!work_dir) {
+        refuse(why);
+        return tazel::Monitor_Exit_No_Directory;
+    }
     // Before anything touches a file: a second monitor here would replace the first one's
     // running log under it.
-    std::string why;
-    const auto lock = tazel::Work_Dir_Lock::Take(work_dir, why);
+    const auto lock = tazel::Work_Dir_Lock::Take(*work_dir, why);
     if (!lock) {
-        const std::string message = "Tazel_Morvish_1 does not start: " + why + ".";
-        tazel::Report_Line(message);
-        QMessageBox::critical(nullptr, "Tazel Morvish grid-conditions monitor",
-                              QString::fromLocal8Bit(message));
-        return 1;
+        refuse(why);
+        return tazel::Monitor_Exit_In_Use;
     }
     // The URL box starts with the built-in address; TAZEL_MORVISH_URL lets a demo or a test
     // point a fresh monitor elsewhere before its first tick (the user can always type another).
     const char* url_override = std::getenv("TAZEL_MORVISH_URL");
     const std::string url = url_override ? url_override : TAZEL_DEFAULT_URL;
-    tazel::Form1 form(work_dir, tazel::Make_Fetcher_Starter(tazel::Program_Dir(), work_dir), url);
+    tazel::Form1 form(*work_dir, tazel::Make_Fetcher_Starter(tazel::Program_Dir(), *work_dir), url);
     // The feeds are off unless Tazel_Morvish_Settings.ini turns one on; they follow the ticks and
     // never hold one up.
     // What the settings turned off is said in the window too, once: whoever started the
@@ -53,10 +122,16 @@ int main(int argc, char** argv) {
     starting_feeds = false;
     for (const auto& line : turned_off)
         form.Add_Standing_Notice(QString::fromLocal8Bit(line.c_str()));
-    if (feeds)
-        form.Set_After_Tick(
-            [&feeds](const tazel::Monitor& m, QWidget& window) { feeds->After_Tick(m, window); });
-    form.show();
+    long long ticks = 0;
+    form.Set_After_Tick([&feeds, &ticks](const tazel::Monitor& m, QWidget& window) {
+        if (feeds)
+            feeds->After_Tick(m, window);
+        tazel::Service_Notify::Tick_Returned(tazel::Service_Status_Text(m, ++ticks));
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [] { tazel::Service_Notify::Stopping(); });
+    form.show(); // starts the timer
+    tazel::Service_Notify::Ready();
     tazel::Show_Feed_Notice(form, turned_off);
     return app.exec();
 }

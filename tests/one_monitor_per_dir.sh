@@ -2,7 +2,7 @@
 # Two real monitors on one working directory: the second must say so and leave every file
 # alone, while the first goes on recording into the running log under its name; a first one
 # killed outright must leave the directory free at once. And a monitor that must stop says why
-# on its standard error before its dialog, where nobody may ever close it.
+# on its standard error; without a screen, where no dialog can be closed, both exit at once.
 #
 #   one_monitor_per_dir.sh BIN_DIR
 set -euo pipefail
@@ -11,9 +11,7 @@ bin=$(cd "$1" && pwd)
 speed=60
 
 work=$(mktemp -d)
-b_group=""
 cleanup() {
-    [ -z "$b_group" ] || kill -- "-$b_group" 2>/dev/null || true
     stop_monitor
     stop_page_server
     if [ "${KEEP_WORK:-}" = "" ]; then rm -rf "$work"; else echo "kept $work"; fi
@@ -34,15 +32,6 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 records() { all_log_lines "$run" 2>/dev/null | record_lines | wc -l; }
 restarts() { all_log_lines "$run" 2>/dev/null | grep -c '^RESTART$' || true; }
-# Waits up to $2 real seconds for the command in $1 to succeed.
-wait_for() {
-    local _
-    for _ in $(seq $(($2 * 10))); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 start_page_server "$bin" "$work" --port 0 --speed "$speed" --start "2013-01-04 14:05:00" --seed 7 ||
     fail "the page server did not start"
@@ -50,7 +39,7 @@ start_page_server "$bin" "$work" --port 0 --speed "$speed" --start "2013-01-04 1
 # The first monitor, recording.
 start_monitor_sped_up "$bin" "$run" "$work/first.out" "$page_url" "$speed" ||
     fail "the first monitor did not start"
-a_group=$monitor_group a_pid=$monitor_pid
+a_pid=$monitor_pid
 wait_for '[ "$(records)" -ge 2 ]' 30 || fail "the first monitor recorded nothing"
 
 # The second, in the same directory: one line naming the directory, and not a byte changed.
@@ -61,21 +50,31 @@ kept_files() {
         sort | xargs -d '\n' md5sum)
 }
 before=$(kept_files)
-start_monitor_sped_up "$bin" "$run" "$work/second.out" "$page_url" "$speed" ||
-    fail "the second monitor did not start at all"
-b_group=$monitor_group
-monitor_group=$a_group monitor_pid=$a_pid
-wait_for 'grep -q "Tazel_Morvish_1 does not start: another monitor is already running in '"'$run'"'" "$work/second.out"' 10 ||
-    fail "the second monitor did not say that another runs in $run"
-[ "$(grep -c "does not start" "$work/second.out")" -eq 1 ] || fail "the second monitor said it twice"
-# It waits on its dialog now; the first may have written since, so only what it would have
-# changed is compared: the logs as far as they went, and the merge file.
+# Without a screen there is nobody to close a dialog: each way of having none must end the
+# second monitor at once, with its status and its one line.
+for how in QT_QPA_PLATFORM=offscreen --no-window; do
+    case $how in
+    --*) second=(env -u QT_QPA_PLATFORM "$bin/Tazel_Morvish_1" "$how") ;;
+    *) second=(env "$how" "$bin/Tazel_Morvish_1") ;;
+    esac
+    began=$(date +%s%N)
+    status=0
+    (cd "$run" && TAZEL_MORVISH_URL=$page_url exec timeout 20 "${second[@]}") \
+        >"$work/second.out" 2>&1 || status=$?
+    took_ms=$((($(date +%s%N) - began) / 1000000))
+    [ "$status" -eq 4 ] || fail "the second monitor ($how) exited with $status, not 4"
+    ((took_ms < 2000)) || fail "the second monitor ($how) took $took_ms ms to exit"
+    grep -q "Tazel_Morvish_1 does not start: another monitor is already running in '$run'" \
+        "$work/second.out" || fail "the second monitor ($how) did not say that another runs in $run"
+    [ "$(grep -c "does not start" "$work/second.out")" -eq 1 ] ||
+        fail "the second monitor ($how) said it twice"
+done
+# The first may have written since, so only what the second would have changed is compared: the
+# logs as far as they went, and the merge file.
 [ "$(restarts)" -eq 1 ] || fail "the second monitor merged the running log"
 after=$(kept_files)
 [ "$(grep -v "$running_log" <<<"$before")" = "$(grep -v "$running_log" <<<"$after")" ] ||
     fail "the second monitor changed a file: $(diff <(echo "$before") <(echo "$after"))"
-kill -- "-$b_group" 2>/dev/null || true
-b_group=""
 
 # The first goes on recording into the running log it holds, under its name.
 had=$(records)
@@ -109,6 +108,12 @@ start_monitor_sped_up "$bin" "$stopping" "$work/stopping.out" "$page_url" "$spee
     fail "the monitor for the stop did not start"
 wait_for 'grep -q "tick 1: stopped: file error: cannot .* '"'Tazel_Morvish_URL.txt'"' (the URL file): " "$work/stopping.out"' 10 ||
     fail "a stop left no line on the standard error"
-stop_monitor
+# Offscreen, no dialog holds it: it ends at once, and says so once.
+wait_for '! running "$monitor_pid"' 2 || fail "the monitor stopped offscreen did not exit within 2 s"
+status=0
+wait "$monitor_group" || status=$?
+monitor_group="" monitor_pid=""
+[ "$status" -eq 1 ] || fail "the monitor stopped offscreen exited with $status, not 1"
+[ "$(grep -c "stopped:" "$work/stopping.out")" -eq 1 ] || fail "the stop was reported more than once"
 
 echo "ok: $(wc -l <<<"$now") records, none lost, none twice; the second monitor refused"

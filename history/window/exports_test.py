@@ -120,9 +120,22 @@ class Exports(unittest.TestCase):
         self.assertEqual(rows(done.stdout), [EVENTS_HEADER])
         self.assertIn("no excursion event matched", done.stderr.decode())
 
+    def test_data_dir_is_the_users_own(self):
+        # What the menu entry opens: the directory the monitor's entry and service record in.
+        data = os.path.join(self.dir, "data")
+        os.makedirs(os.path.join(data, "tazel-morvish"))
+        with open(os.path.join(data, "tazel-morvish", "Tazel_System_Conditions_Output.txt"),
+                  "wb") as f:
+            f.write(RUNNING.encode("latin-1"))
+        done = subprocess.run([PROGRAM, "--data-dir", "--records-csv", "-"], capture_output=True,
+                              timeout=120, env={**os.environ, "XDG_DATA_HOME": data})
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(len(rows(done.stdout)), 1 + 4)
+
     def test_refusals_say_why_and_exit_with_their_status(self):
         cases = [
             (("--bogus",), 2, "unknown option"),
+            (("--data-dir",), 2, "give one"),
             (("--png", "x.png"), 2, "--png needs --day"),
             (("--day", "2013-02-30"), 2, "YYYY-MM-DD"),
             (("--from", "2013-01-06", "--to", "2013-01-04", "--events-csv", "-"), 2, "after"),

@@ -52,6 +52,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
             options.From = day();
         } else if (arg == "--to") {
             options.To = day();
+        } else if (arg == "--data-dir") {
+            options.Data_Dir = true;
         } else if (arg == "--png") {
             options.Png_File = value();
         } else if (arg == "--events-csv") {
@@ -75,6 +77,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
         throw History_Usage_Error("--serve writes no exports");
     if (options.Auth_File && !options.Serve)
         throw History_Usage_Error("--auth-file goes with --serve");
+    if (options.Data_Dir && dir_given)
+        throw History_Usage_Error("DIR and --data-dir each name the directory: give one");
     if (options.Png_File && !options.Day)
         throw History_Usage_Error("--png needs --day");
     if (options.From && options.To && *options.From > *options.To)

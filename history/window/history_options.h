@@ -14,14 +14,17 @@
 namespace tazel {
 
 inline constexpr std::string_view History_Usage_Text =
-    "usage: Tazel_Morvish_History [DIR] [--day YYYY-MM-DD] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+    "usage: Tazel_Morvish_History [DIR | --data-dir] [--day YYYY-MM-DD] [--from YYYY-MM-DD] [--to "
+    "YYYY-MM-DD]\n"
     "                             [--png FILE] [--events-csv FILE] [--records-csv FILE]\n"
-    "       Tazel_Morvish_History DIR --serve [ADDRESS:]PORT [--auth-file FILE]\n"
+    "       Tazel_Morvish_History [DIR | --data-dir] --serve [ADDRESS:]PORT [--auth-file FILE]\n"
     "\n"
     "Shows what the monitor recorded in DIR (default: the current directory): the days found,\n"
     "newest first, each day's charts, excursion events and summary, and a summary per day for a\n"
     "span of days. It only reads the monitor's files.\n"
     "\n"
+    "  --data-dir         DIR is the user's data directory, where the monitor's menu entry and\n"
+    "                     service record: $XDG_DATA_HOME/tazel-morvish\n"
     "  --day DAY          the day to show first, or to draw with --png\n"
     "  --from DAY, --to DAY\n"
     "                     the span of days of the exports and of the range view, both\n"
@@ -65,6 +68,7 @@ struct History_Options {
     std::optional<std::string> Records_Csv;
     std::optional<std::string> Serve; // [ADDRESS:]PORT, checked by the server
     std::optional<std::string> Auth_File;
+    bool Data_Dir = false; // Dir is to be the user's data directory
     bool Help = false;
 
     bool Exports() const { return Png_File || Events_Csv || Records_Csv; }

@@ -1,7 +1,10 @@
 #include "report_line.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tazel {
@@ -21,13 +24,47 @@ std::string Escape_Controls(std::string_view message) {
     return text;
 }
 
-void Report_Line(std::string_view message) {
+bool Journal_Stream_Names(std::string_view journal_stream, dev_t device, ino_t inode) {
+    const auto colon = journal_stream.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    auto whole_number = [](std::string_view text, unsigned long long& value) {
+        const char* end = text.data() + text.size();
+        const auto [stop, ec] = std::from_chars(text.data(), end, value);
+        return !text.empty() && ec == std::errc() && stop == end;
+    };
+    unsigned long long dev = 0, ino = 0;
+    return whole_number(journal_stream.substr(0, colon), dev) &&
+           whole_number(journal_stream.substr(colon + 1), ino) &&
+           dev == static_cast<unsigned long long>(device) &&
+           ino == static_cast<unsigned long long>(inode);
+}
+
+namespace {
+
+// Asked once: the standard error of a running monitor does not change.
+bool Standard_Error_Is_Journal() {
+    static const bool journal = [] {
+        const char* value = std::getenv("JOURNAL_STREAM");
+        struct stat st {};
+        return value && ::fstat(STDERR_FILENO, &st) == 0 &&
+               Journal_Stream_Names(value, st.st_dev, st.st_ino);
+    }();
+    return journal;
+}
+
+} // namespace
+
+void Report_Line(std::string_view message, Line_Priority priority) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
     char clock[16];
     std::strftime(clock, sizeof clock, "%H:%M:%S ", &local);
-    const std::string line = clock + Escape_Controls(message) + "\n";
+    std::string line;
+    if (Standard_Error_Is_Journal())
+        line = "<" + std::to_string(static_cast<int>(priority)) + ">";
+    line += clock + Escape_Controls(message) + "\n";
     std::fflush(stderr);
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }

@@ -2,8 +2,10 @@
 
 #include "history_start.h"
 #include "logo.h"
+#include "monitor_options.h"
 #include "program_start.h"
 #include "report_line.h"
+#include "screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -364,7 +366,7 @@ void Form1::Timer1_Timer() {
     if (!form.Failure_Reason.empty())
         Report_Failed_Update();
     for (const auto& change : health_.After_Update(monitor_))
-        Report_Line("tick " + std::to_string(ticks_) + ": " + change.Text);
+        Report_Line("tick " + std::to_string(ticks_) + ": " + change.Text, Line_Priority::Warning);
     Render();
     if (after_tick_)
         after_tick_(monitor_, *this);
@@ -375,7 +377,8 @@ void Form1::Timer1_Timer() {
 // session's journal that started it.
 void Form1::Report_Failed_Update() const {
     Report_Line("tick " + std::to_string(ticks_) + ": failed update " +
-                monitor_.Form.SUCCESS_Textbox.Text + ": " + monitor_.Form.Failure_Reason);
+                    monitor_.Form.SUCCESS_Textbox.Text + ": " + monitor_.Form.Failure_Reason,
+                Line_Priority::Warning);
 }
 
 void Form1::View_Option_Click() {
@@ -482,10 +485,13 @@ void Form1::Set_Outer_Width(int twips) {
 
 void Form1::Stop_With_Message(const std::string& message) {
     Timer1->stop();
-    // Written before the dialog: under a service manager nobody may ever close it.
-    Report_Line("tick " + std::to_string(ticks_ + 1) + ": stopped: " + message);
-    QMessageBox::critical(this, windowTitle(), Show(message));
-    QCoreApplication::exit(1);
+    // Written before the dialog: the line is all that is left once the dialog is closed, and
+    // without a screen there is no dialog at all.
+    Report_Line("tick " + std::to_string(ticks_ + 1) + ": stopped: " + message,
+                Line_Priority::Stop);
+    if (Dialogs_Can_Show())
+        QMessageBox::critical(this, windowTitle(), Show(message));
+    QCoreApplication::exit(Monitor_Exit_Stopped);
 }
 
 } // namespace tazel

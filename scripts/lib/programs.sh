@@ -1,5 +1,5 @@
 # The real programs started and stopped from shell, and the checks on the files they leave:
-# sourced by scripts/run, scripts/soak and tests/monitor_e2e.sh.
+# sourced by scripts/run, scripts/soak and the tests/*.sh that run them.
 #
 # The starts set these, in the shell that sources this file; each stop may be called again.
 server_pid=""    # the page server
@@ -87,6 +87,17 @@ start_monitor_sped_up() {
     # makes the fetcher miss its tick. The programs never look at file times.
     NO_FAKE_STAT=1 QT_QPA_PLATFORM=offscreen \
         start_monitor "$1" "$2" "$3" "$4" faketime -f "+0 x$5"
+}
+
+# wait_for COMMAND SECONDS
+# Waits up to SECONDS real seconds for the shell COMMAND to succeed.
+wait_for() {
+    local _
+    for _ in $(seq $(($2 * 10))); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # True while the process runs; one that has ended but is not yet waited for does not.

@@ -1,0 +1,41 @@
+#include "service_status.h"
+
+#include "report_line.h"
+
+#include <cstdio>
+
+namespace tazel {
+
+namespace {
+
+constexpr std::size_t Longest_Reason = 200;
+
+std::string Failed_Count(const std::string& count_text) {
+    return count_text + (count_text == "1" ? " failed update" : " failed updates");
+}
+
+} // namespace
+
+std::string Service_Status_Text(const Monitor& m, long long ticks) {
+    if (ticks == 0)
+        return "waiting for the first update";
+    const Form1_Model& form = m.Form;
+    const std::string failed = Failed_Count(form.SUCCESS_Textbox.Text);
+    if (!form.Failure_Reason.empty()) {
+        std::string reason = Escape_Controls(form.Failure_Reason);
+        if (reason.size() > Longest_Reason)
+            reason = reason.substr(0, Longest_Reason) + "...";
+        return "failed: " + reason + ", " + failed;
+    }
+    const Page_Reading& r = m.Reading;
+    if (!r.Timestamp_Seen)
+        return "processed, " + failed;
+    char clock[32]; // room for any three 16-bit fields
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", r.IHOUR, r.IMIN, r.ISEC);
+    std::string page = std::string("page ") + clock;
+    if (!r.Zone_Text.empty())
+        page += " " + Escape_Controls(r.Zone_Text);
+    return "processed, " + page + ", " + failed;
+}
+
+} // namespace tazel
