@@ -1,5 +1,7 @@
 #include "day_charts.h"
 
+#include "frequency_band.h"
+
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -154,8 +156,10 @@ void Day_Charts::Show_Day(const History& history, Day_Key day) {
         const auto range = Padded(std::min(low, 59.92f), std::max(high, 60.08f));
         auto* y = Value_Axis(chart, Qt::AlignLeft, range, Layouts[0].Label_Format, false);
         auto* x = chart->axes(Qt::Horizontal).front();
-        auto* band = Span(day_start_msecs_, day_start_msecs_ + Msecs_Per_Day, 59.95, 60.05);
-        band->setName("band 59.95-60.05");
+        auto* band =
+            Span(day_start_msecs_, day_start_msecs_ + Msecs_Per_Day, Band_Low_Hz, Band_High_Hz);
+        band->setName(QString::fromStdString("band " + Band_Limit_Text(Band_Low_Hz) + "-" +
+                                             Band_Limit_Text(Band_High_Hz)));
         band->setBrush(Band_Colour);
         Attach(chart, band, x, y);
         // All the events of a side in one area: a comb along the time axis, up over each
