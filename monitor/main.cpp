@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     const auto feeds = tazel::Monitor_Feeds::Start(
         form.Model(), [](const std::string& line) { tazel::Report_Line(line); });
     if (feeds)
-        form.Set_After_Tick(
-            [&feeds](const tazel::Monitor& m, QWidget& window) { feeds->After_Tick(m, window); });
+        form.Set_After_Tick([&feeds](const tazel::Tick_Outcome& tick, const tazel::Monitor& m,
+                                     QWidget& window) { feeds->After_Tick(tick, m, window); });
     form.show();
     return app.exec();
 }

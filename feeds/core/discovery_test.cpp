@@ -35,7 +35,7 @@ TEST(Discovery, EveryTemplateFindsANumberInTheStateMessage) {
     testing::Cycle_Run run;
     run.Tick({});
     State_Message state;
-    const auto message = nlohmann::json::parse(state.After_Update(run.m));
+    const auto message = nlohmann::json::parse(state.After_Update(run.last, run.m));
     std::set<std::string> unique_ids;
     for (const auto& config : Discovery_Configs("tazel_morvish")) {
         const auto json = nlohmann::json::parse(config.Payload);

@@ -5,6 +5,7 @@
 #include "feeds.h"
 #include "monitor.h"
 #include "mqtt_link.h"
+#include "tick_outcome.h"
 #include "tray_alerts.h"
 
 #include <filesystem>
@@ -27,7 +28,7 @@ public:
 
     // After every tick that returned normally: hands the update to the feeds. Throws nothing
     // into the tick.
-    void After_Tick(const Monitor& m, QWidget& window) noexcept;
+    void After_Tick(const Tick_Outcome& tick, const Monitor& m, QWidget& window) noexcept;
 
     Mqtt_Link* Link() { return link_.get(); }
 
