@@ -4,6 +4,7 @@
 #include "frequency_band.h"
 #include "numbers.h"
 #include "record_line.h"
+#include "sample_record.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -12,18 +13,7 @@
 namespace tazel {
 namespace {
 
-constexpr const char* Sample =
-    "2013,004,01,04,14,05,30,CST,59.998,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18";
-
-// The sample with field `index` (from 0) replaced.
-std::string With_Field(int index, const std::string& text) {
-    std::string line = Sample;
-    size_t start = 0;
-    for (int k = 0; k < index; ++k)
-        start = line.find(',', start) + 1;
-    const size_t end = line.find(',', start);
-    return line.replace(start, end == std::string::npos ? std::string::npos : end - start, text);
-}
+using testing::With_Field;
 
 // The frequency must be the very single the monitor tested, or a minute on a band edge would
 // fall on the other side of it here.

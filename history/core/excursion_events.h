@@ -15,7 +15,7 @@
 
 namespace tazel {
 
-// Low: at or below 59.95 Hz; high: at or above 60.05 Hz.
+// Low: at or below the band's low limit; high: at or above its high limit.
 enum class Band_Side : std::uint8_t { Low, High };
 
 // "low" or "high".
