@@ -5,11 +5,11 @@
 // the finished tick.
 #include "exchange_files.h"
 #include "feeds.h"
-#include "monitor.h"
 #include "mqtt_broker.h"
 #include "mqtt_link.h"
 #include "pages.h"
 #include "temp_dir.h"
+#include "update_cycle.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -62,8 +62,8 @@ struct Fed_Monitor {
         tazel::Write_Fetched_Web_File(dir.Path(), Url, pages[k % pages.size()]);
     }
     void Tick() {
-        tazel::Timer1_Timer(m);
-        feeds->After_Tick(m);
+        const auto tick = tazel::Timer1_Timer(m);
+        feeds->After_Tick(tick, m);
     }
 
     tazel::testing::Temp_Dir dir;
@@ -133,9 +133,9 @@ void BM_Tick_To_Subscriber(benchmark::State& state) {
         fed.Prepare(k++);
         const size_t before = subscriber.All().size();
         const auto start = Clock::now();
-        tazel::Timer1_Timer(fed.m);
+        const auto tick = tazel::Timer1_Timer(fed.m);
         const auto handed = Clock::now();
-        fed.feeds->After_Tick(fed.m);
+        fed.feeds->After_Tick(tick, fed.m);
         Clock::time_point arrived;
         const bool came = subscriber.Wait_For(
             [&](const auto& all) {

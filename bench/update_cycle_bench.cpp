@@ -2,10 +2,10 @@
 // and append one line to a file. Run with scripts/bench, which prints each as a ratio to that
 // floor.
 #include "exchange_files.h"
-#include "monitor.h"
 #include "pages.h"
 #include "temp_dir.h"
 #include "text_lines.h"
+#include "update_cycle.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

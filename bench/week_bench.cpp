@@ -6,10 +6,10 @@
 // are not synced one by one here: a week of syncs would be all the run measured (their cost is
 // in update_cycle_bench and replay_bench).
 #include "exchange_files.h"
-#include "monitor.h"
 #include "page_files.h"
 #include "temp_dir.h"
 #include "text_lines.h"
+#include "update_cycle.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

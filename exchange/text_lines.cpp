@@ -76,6 +76,11 @@ File_Error::File_Error(int error_number, std::string operation, std::filesystem:
 
 std::vector<std::string> Split_Lines(std::string_view bytes) {
     std::vector<std::string> lines;
+    Append_Lines(bytes, lines);
+    return lines;
+}
+
+void Append_Lines(std::string_view bytes, std::vector<std::string>& lines) {
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\r')
@@ -87,7 +92,6 @@ std::vector<std::string> Split_Lines(std::string_view bytes) {
     }
     if (start < bytes.size())
         lines.emplace_back(bytes.substr(start));
-    return lines;
 }
 
 std::string Read_File_Bytes(const std::filesystem::path& path) {

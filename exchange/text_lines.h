@@ -27,6 +27,8 @@ private:
 // A reader splits at CR LF or at a lone CR; a lone LF stays inside its line; a last line
 // without a line end is a line all the same; an empty text has no lines.
 std::vector<std::string> Split_Lines(std::string_view bytes);
+// The same, appending each line to `lines`.
+void Append_Lines(std::string_view bytes, std::vector<std::string>& lines);
 
 // Every line a program of the system writes ends with CR LF.
 inline constexpr std::string_view Line_End = "\r\n";

@@ -4,9 +4,9 @@
 // a finding.
 #include "exchange_files.h"
 #include "form_model.h"
-#include "monitor.h"
 #include "run_time_error.h"
 #include "text_lines.h"
+#include "update_cycle.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -122,12 +122,12 @@ int main(int argc, char** argv) {
     starting_feeds = false;
     for (const auto& line : turned_off)
         form.Add_Standing_Notice(QString::fromLocal8Bit(line.c_str()));
-    long long ticks = 0;
-    form.Set_After_Tick([&feeds, &ticks](const tazel::Monitor& m, QWidget& window) {
-        if (feeds)
-            feeds->After_Tick(m, window);
-        tazel::Service_Notify::Tick_Returned(tazel::Service_Status_Text(m, ++ticks));
-    });
+    form.Set_After_Tick(
+        [&feeds](const tazel::Tick_Outcome& tick, const tazel::Monitor& m, QWidget& window) {
+            if (feeds)
+                feeds->After_Tick(tick, m, window);
+            tazel::Service_Notify::Tick_Returned(tazel::Service_Status_Text(tick, m));
+        });
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { tazel::Service_Notify::Stopping(); });
     form.show(); // starts the timer

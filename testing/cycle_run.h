@@ -3,10 +3,10 @@
 #pragma once
 
 #include "exchange_files.h"
-#include "monitor.h"
 #include "pages.h"
 #include "temp_dir.h"
 #include "text_lines.h"
+#include "update_cycle.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,11 +18,12 @@ namespace tazel::testing {
 struct Cycle_Run {
     Temp_Dir dir;
     Monitor m{dir.Path(), [] {}};
+    Tick_Outcome last; // what the last tick did
 
     // Leaves the page as a fetcher would, then ticks.
     void Tick(const Page_Values& values) {
         Write_Fetched_Web_File(m.Work_Dir, "u", Page(values));
-        Timer1_Timer(m);
+        last = Timer1_Timer(m);
     }
     const std::string& Failed_Count() const { return m.Form.SUCCESS_Textbox.Text; }
     std::string Read(std::string_view name) const { return dir.Read(name); }

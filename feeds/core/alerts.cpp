@@ -1,22 +1,14 @@
 #include "alerts.h"
 
+#include "frequency_band.h"
 #include "record_time.h"
 
 namespace tazel {
 
-Tick_Outcome Outcome_Of(const Monitor& m) {
-    Tick_Outcome tick;
-    tick.Processed = m.Form.SUCCESS_Textbox.Back_Colour == Green;
-    tick.Timestamp = m.Reading.Reading_Text;
-    tick.Page_Time = Page_Time_Text(m.Reading);
-    tick.Reason = m.Form.Failure_Reason;
-    return tick;
-}
-
 Alert_Rules::Alert_Rules(const Alert_Settings& settings)
     : settings_(settings), stale_(settings.Stale_Minutes) {}
 
-std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick,
+std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick, const Page_Reading& reading,
                                            const std::optional<Excursion_Event>& started) {
     std::vector<Alert> alerts;
 
@@ -33,7 +25,8 @@ std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick,
                  // The page's own clock, as a person reads it: "14:05 CST".
                  started->Extreme_Text + " Hz at " + Clock_Text(started->First) + " " +
                      started->First.Zone +
-                     (low ? ", at or below 59.95 Hz" : ", at or above 60.05 Hz")});
+                     (low ? ", at or below " + Band_Limit_Text(Band_Low_Hz) + " Hz"
+                          : ", at or above " + Band_Limit_Text(Band_High_Hz) + " Hz")});
         }
     }
 
@@ -52,7 +45,7 @@ std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick,
     failed_in_row_ = 0;
     failing_told_ = false;
 
-    const bool stale = stale_.Processed(tick.Timestamp);
+    const bool stale = stale_.Processed(reading.Reading_Text);
     if (stale && !stale_told_)
         alerts.push_back({"Page not moving", "the page's timestamp has stood at " + tick.Page_Time +
                                                  " for " + std::to_string(settings_.Stale_Minutes) +

@@ -5,8 +5,9 @@
 
 #include "excursion_events.h"
 #include "feed_settings.h"
-#include "monitor.h"
 #include "page_health.h"
+#include "page_reading.h"
+#include "tick_outcome.h"
 
 #include <array>
 #include <cstdint>
@@ -25,22 +26,14 @@ struct Alert {
     bool operator==(const Alert&) const = default;
 };
 
-// What the alerts need to know of one tick that returned normally.
-struct Tick_Outcome {
-    bool Processed = false;
-    std::string Timestamp; // the page's timestamp text, to see whether it moves
-    std::string Page_Time; // the same as a person reads it
-    std::string Reason;    // why it failed
-};
-
-Tick_Outcome Outcome_Of(const Monitor& m);
-
 class Alert_Rules {
 public:
     explicit Alert_Rules(const Alert_Settings& settings);
 
-    // `started` is the excursion event that began with this tick's record, if one did.
-    std::vector<Alert> After_Tick(const Tick_Outcome& tick,
+    // After each tick that returned normally, with the reading it made (whose timestamp text
+    // tells whether the page moves). `started` is the excursion event that began with this
+    // tick's record, if one did.
+    std::vector<Alert> After_Tick(const Tick_Outcome& tick, const Page_Reading& reading,
                                   const std::optional<Excursion_Event>& started);
 
 private:

@@ -23,7 +23,8 @@ std::vector<std::string> Titles(const Alert_Settings& settings, const std::vecto
         tick.Processed = ticks[i].outcome != 'f';
         if (ticks[i].outcome == 'p')
             ++stamp;
-        tick.Timestamp = "stamp " + std::to_string(stamp);
+        Page_Reading reading;
+        reading.Reading_Text = "stamp " + std::to_string(stamp);
         tick.Reason = "why";
         std::optional<Excursion_Event> started;
         if (ticks[i].event != ' ') {
@@ -32,7 +33,7 @@ std::vector<std::string> Titles(const Alert_Settings& settings, const std::vecto
             started->First_Minute = static_cast<std::int64_t>(i);
             started->Extreme_Text = "59.940";
         }
-        for (const auto& alert : rules.After_Tick(tick, started))
+        for (const auto& alert : rules.After_Tick(tick, reading, started))
             titles.push_back(std::to_string(i) + " " + alert.Title);
     }
     return titles;
@@ -90,9 +91,10 @@ TEST(Alert_Rules, DecideAsTheSettingsSay) {
 
 TEST(Alert_Rules, TextsSayWhatHappened) {
     Alert_Rules rules({true, 10, 2, 5});
-    Tick_Outcome failed{false, "", "", "the web file holds 1 line, fewer than 4"};
-    rules.After_Tick(failed, std::nullopt);
-    EXPECT_EQ(rules.After_Tick(failed, std::nullopt),
+    Tick_Outcome failed;
+    failed.Reason = "the web file holds 1 line, fewer than 4";
+    rules.After_Tick(failed, {}, std::nullopt);
+    EXPECT_EQ(rules.After_Tick(failed, {}, std::nullopt),
               (std::vector<Alert>{{"Updates failing",
                                    "2 updates in a row have failed; the last: the web file "
                                    "holds 1 line, fewer than 4"}}));
@@ -100,7 +102,9 @@ TEST(Alert_Rules, TextsSayWhatHappened) {
     event.Side = Band_Side::High;
     event.First = {2013, 1, 4, 14, 5, 30, "CST"};
     event.Extreme_Text = "60.061";
-    EXPECT_EQ(rules.After_Tick({true, "t", "", ""}, event),
+    Tick_Outcome processed;
+    processed.Processed = true;
+    EXPECT_EQ(rules.After_Tick(processed, {}, event),
               (std::vector<Alert>{
                   {"Grid frequency above the band", "60.061 Hz at 14:05 CST, at or above 60.05 Hz"},
                   {"Updates processed again", "after 2 failed in a row", true}}));

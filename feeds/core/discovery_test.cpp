@@ -212,11 +212,11 @@ protected:
     }
     void Tick(const testing::Page_Values& values) {
         run.Tick(values);
-        feeds->After_Tick(run.m);
+        feeds->After_Tick(run.last, run.m);
     }
     void Failed_Tick() {
-        Timer1_Timer(run.m); // the web file as the tick before left it: erased
-        feeds->After_Tick(run.m);
+        run.last = Timer1_Timer(run.m); // the web file as the tick before left it: erased
+        feeds->After_Tick(run.last, run.m);
     }
     std::string State() { return published["tazel_morvish/state"]; }
 

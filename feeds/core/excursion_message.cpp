@@ -28,10 +28,9 @@ void Excursion_Follower::Prime(const std::vector<std::string>& log_lines) {
             tracker_.Add(record);
 }
 
-Excursion_Change Excursion_Follower::After_Update(const Monitor& m) {
+Excursion_Change Excursion_Follower::After_Update(const Tick_Outcome& tick) {
     Record record;
-    if (m.Reading.Log_Record.empty() ||
-        Read_Log_Line(m.Reading.Log_Record, record) != Line_Kind::Record)
+    if (!tick.Record_Written || Read_Log_Line(tick.Record, record) != Line_Kind::Record)
         return {};
     const auto step = tracker_.Add(record);
     Excursion_Change change;

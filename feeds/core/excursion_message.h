@@ -4,7 +4,7 @@
 #pragma once
 
 #include "excursion_events.h"
-#include "monitor.h"
+#include "tick_outcome.h"
 
 #include <optional>
 #include <string>
@@ -30,7 +30,7 @@ public:
     void Prime(const std::vector<std::string>& log_lines);
 
     // What the record this update wrote changed; nothing when it wrote none.
-    Excursion_Change After_Update(const Monitor& m);
+    Excursion_Change After_Update(const Tick_Outcome& tick);
 
     // The event under way after the last record, if one is.
     const std::optional<Excursion_Event>& Open() const { return tracker_.Open(); }

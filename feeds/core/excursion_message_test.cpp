@@ -19,7 +19,7 @@ std::vector<std::string> Messages(testing::Cycle_Run& run, Excursion_Follower& f
         auto values = Stamped(stamp);
         values.Freq = freqs[i];
         run.Tick(values);
-        const auto step = follower.After_Update(run.m);
+        const auto step = follower.After_Update(run.last);
         if (step.Ended)
             messages.push_back(Excursion_Payload(*step.Ended, true));
         if (step.Started)
@@ -67,8 +67,7 @@ TEST(Excursion_Message, AnEventUnderWayAtARestartGoesOn) {
     auto values = Stamped("Jan 04 2013 14:07:30 CST");
     values.Freq = "59.920";
     Write_Fetched_Web_File(again.Work_Dir, "u", testing::Page(values));
-    Timer1_Timer(again);
-    const auto step = after.After_Update(again);
+    const auto step = after.After_Update(Timer1_Timer(again));
     EXPECT_FALSE(step.Started);
     EXPECT_FALSE(step.Ended);
 }
@@ -80,9 +79,9 @@ TEST(Excursion_Message, AnUpdateThatWritesNoRecordTellsNothing) {
     auto values = Stamped("Jan 04 2013 14:05:30 CST");
     values.Freq = "59.940";
     run.Tick(values);
-    EXPECT_TRUE(follower.After_Update(run.m).Started);
+    EXPECT_TRUE(follower.After_Update(run.last).Started);
     run.Tick(values);
-    const auto step = follower.After_Update(run.m);
+    const auto step = follower.After_Update(run.last);
     EXPECT_FALSE(step.Started || step.Ended);
 }
 

@@ -23,9 +23,9 @@ void Feeds::Prime(const Monitor& m) {
     excursions_.Prime(lines);
 }
 
-void Feeds::After_Tick(const Monitor& m) noexcept {
+void Feeds::After_Tick(const Tick_Outcome& tick, const Monitor& m) noexcept {
     try {
-        Run(m);
+        Run(tick, m);
         last_problem_.clear();
     } catch (const std::exception& e) {
         // Told once while it lasts; the monitor ticks on whatever a feed does.
@@ -39,13 +39,13 @@ void Feeds::After_Tick(const Monitor& m) noexcept {
     }
 }
 
-void Feeds::Run(const Monitor& m) {
-    const auto step = excursions_.After_Update(m);
+void Feeds::Run(const Tick_Outcome& tick, const Monitor& m) {
+    const auto step = excursions_.After_Update(tick);
     if (publish_) {
         state_.Set_Excursion(excursions_.Open() ? std::optional(excursions_.Open()->Side)
                                                 : std::nullopt);
-        publish_(
-            {Message_Kind::State, Feed_Topic(prefix_, "state"), state_.After_Update(m), true, 0});
+        publish_({Message_Kind::State, Feed_Topic(prefix_, "state"), state_.After_Update(tick, m),
+                  true, 0});
         // An event that ended is told before one that started with the same record.
         if (step.Ended)
             publish_({Message_Kind::Event, Feed_Topic(prefix_, "excursion"),
@@ -55,7 +55,7 @@ void Feeds::Run(const Monitor& m) {
                       Excursion_Payload(*step.Started, false), false, 1});
     }
     if (alerts_)
-        for (const auto& alert : alerts_->After_Tick(Outcome_Of(m), step.Started))
+        for (const auto& alert : alerts_->After_Tick(tick, m.Reading, step.Started))
             show_alert_(alert);
 }
 

@@ -10,6 +10,7 @@
 #include "monitor.h"
 #include "outgoing_queue.h"
 #include "state_message.h"
+#include "tick_outcome.h"
 
 #include <functional>
 #include <optional>
@@ -31,10 +32,11 @@ public:
     // last stopped is not told as new.
     void Prime(const Monitor& m);
 
-    void After_Tick(const Monitor& m) noexcept;
+    // After every tick that returned normally, with what it did.
+    void After_Tick(const Tick_Outcome& tick, const Monitor& m) noexcept;
 
 private:
-    void Run(const Monitor& m);
+    void Run(const Tick_Outcome& tick, const Monitor& m);
 
     std::string prefix_;
     Publish publish_;

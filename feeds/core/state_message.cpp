@@ -2,7 +2,7 @@
 
 #include "record_time.h"
 
-#include <charconv>
+#include <variant>
 
 namespace tazel {
 
@@ -10,8 +10,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool All_Digits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+Json As_Json(const Shown_Value& number) {
+    return std::visit([](auto value) { return Json(value); }, number);
 }
 
 Json Readings(const Monitor& m) {
@@ -23,9 +23,9 @@ Json Readings(const Monitor& m) {
     for (const auto& reading : State_Readings) {
         Json& into = reading.Group.empty() ? readings : readings[std::string(reading.Group)];
         Json value = nullptr;
-        if (reading.Box) {
-            if (auto number = Shown_Number((m.Form.*reading.Box).Text))
-                value = std::move(*number);
+        if (reading.Shown) {
+            if (const auto& number = m.Shown.*reading.Shown)
+                value = As_Json(*number);
         } else {
             value = r.*reading.Tie;
         }
@@ -49,30 +49,8 @@ Json No_Readings() {
 } // namespace
 
 std::optional<nlohmann::ordered_json> Shown_Number(std::string_view text) {
-    if (!text.empty() && text.back() == '%')
-        text.remove_suffix(1);
-    std::string_view unsigned_part = text;
-    if (!unsigned_part.empty() && unsigned_part.front() == '-')
-        unsigned_part.remove_prefix(1);
-    const auto point = unsigned_part.find('.');
-    if (point == std::string_view::npos) {
-        if (!All_Digits(unsigned_part))
-            return std::nullopt;
-        std::int64_t whole = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), whole);
-        if (error != std::errc() || end != text.data() + text.size())
-            return std::nullopt;
-        return Json(whole);
-    }
-    if (!All_Digits(unsigned_part.substr(0, point)) || !All_Digits(unsigned_part.substr(point + 1)))
-        return std::nullopt;
-    // The shortest text that reads back as the same double is what the JSON writer prints, so
-    // "59.998" goes out as 59.998.
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return Json(value);
+    const auto number = Number_Shown(text);
+    return number ? std::optional<Json>(As_Json(*number)) : std::nullopt;
 }
 
 std::optional<std::string> Page_Time_Iso(const Page_Reading& r) {
@@ -90,8 +68,8 @@ std::optional<std::string> Page_Time_Iso(const Page_Reading& r) {
     return Iso_8601_Time(time);
 }
 
-std::string State_Message::After_Update(const Monitor& m) {
-    const bool processed = m.Form.SUCCESS_Textbox.Back_Colour == Green;
+std::string State_Message::After_Update(const Tick_Outcome& tick, const Monitor& m) {
+    const bool processed = tick.Processed;
     if (processed)
         readings_ = Readings(m);
     else if (readings_.is_null())
@@ -100,17 +78,14 @@ std::string State_Message::After_Update(const Monitor& m) {
     const bool stale = processed && stale_.Processed(m.Reading.Reading_Text);
 
     Json message = readings_;
-    // The count is the box's text; a user may have typed something else into it.
-    const std::string& count = m.Form.SUCCESS_Textbox.Text;
-    auto failed = Shown_Number(count);
-    message["failed_updates"] =
-        failed && failed->is_number_integer() && count.back() != '%' ? *failed : Json(nullptr);
+    // A user may have typed something other than a count into the box.
+    message["failed_updates"] = tick.Failed_Updates ? Json(*tick.Failed_Updates) : Json(nullptr);
     message["status"] = !processed ? "failed" : stale ? "stale" : "processed";
     message["reason"] =
-        !processed ? Json(m.Form.Failure_Reason)
-        : stale ? Json("the page's timestamp has stood at " + Page_Time_Text(m.Reading) + " for " +
-                       std::to_string(Page_Health::Stale_Minutes) + " minutes of processed updates")
-                : Json(nullptr);
+        !processed ? Json(tick.Reason)
+        : stale    ? Json("the page's timestamp has stood at " + tick.Page_Time + " for " +
+                          std::to_string(Page_Health::Stale_Minutes) + " minutes of processed updates")
+                   : Json(nullptr);
     // A timestamp without its offset names no instant, and Home Assistant refuses one.
     const Json& zone = readings_["zone"];
     message["page_time"] = zone.is_string() && Zone_Offset_Minutes(zone.get<std::string>())

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "excursion_events.h"
-#include "form_model.h"
 #include "monitor.h"
 #include "page_health.h"
 #include "page_reading.h"
+#include "shown_readings.h"
+#include "tick_outcome.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -23,26 +24,26 @@ struct State_Reading {
     std::string_view Name;  // as a dashboard labels it
     std::string_view Unit;
     std::string_view Device_Class; // empty where none fits
-    // Where the number comes from: a box of the window, read back as a number, or (for the DC
-    // ties, which the window does not show) the update's reading.
-    Text_Box Form1_Model::*Box = nullptr;
+    // Where the number comes from: the number a box of the window shows, or (for the DC ties,
+    // which the window does not show) the update's reading.
+    std::optional<Shown_Value> Shown_Readings::*Shown = nullptr;
     std::int16_t Page_Reading::*Tie = nullptr;
 };
 
 // In the order the state object writes them; a group's members stand together.
 inline constexpr State_Reading State_Readings[] = {
-    {"frequency_hz", "", "Frequency", "Hz", "frequency", &Form1_Model::Freq_Textbox},
-    {"time_error_s", "", "Time error", "s", "", &Form1_Model::TIME_Textbox},
-    {"demand_mw", "", "Demand", "MW", "power", &Form1_Model::Load_Textbox},
-    {"capacity_mw", "", "Capacity", "MW", "power", &Form1_Model::Capacity_Textbox},
-    {"wind_mw", "", "Wind", "MW", "power", &Form1_Model::Wind_Textbox},
-    {"wind_percent", "", "Wind share", "%", "", &Form1_Model::Percent_Textbox},
+    {"frequency_hz", "", "Frequency", "Hz", "frequency", &Shown_Readings::Freq},
+    {"time_error_s", "", "Time error", "s", "", &Shown_Readings::Time_Error},
+    {"demand_mw", "", "Demand", "MW", "power", &Shown_Readings::Load},
+    {"capacity_mw", "", "Capacity", "MW", "power", &Shown_Readings::Capacity},
+    {"wind_mw", "", "Wind", "MW", "power", &Shown_Readings::Wind},
+    {"wind_percent", "", "Wind share", "%", "", &Shown_Readings::Wind_Percent},
     {"e", "dc_ties_mw", "DC tie E", "MW", "power", nullptr, &Page_Reading::DC_E},
     {"l", "dc_ties_mw", "DC tie L", "MW", "power", nullptr, &Page_Reading::DC_L},
     {"n", "dc_ties_mw", "DC tie N", "MW", "power", nullptr, &Page_Reading::DC_N},
     {"r", "dc_ties_mw", "DC tie R", "MW", "power", nullptr, &Page_Reading::DC_R},
     {"s", "dc_ties_mw", "DC tie S", "MW", "power", nullptr, &Page_Reading::DC_S},
-    {"dc_net_mw", "", "Net DC", "MW", "power", &Form1_Model::DC_Textbox},
+    {"dc_net_mw", "", "Net DC", "MW", "power", &Shown_Readings::DC_Net},
 };
 
 // A box's text read back as the number it shows: "59.998", "-12", "21.9%" (the unit sign
@@ -58,8 +59,9 @@ std::optional<std::string> Page_Time_Iso(const Page_Reading& r);
 // A processed update whose page has not moved for the monitor's stale limit is "stale".
 class State_Message {
 public:
-    // The message for the update that just ended.
-    std::string After_Update(const Monitor& m);
+    // The message for the update that just ended, from what the tick did and the monitor as it
+    // left it.
+    std::string After_Update(const Tick_Outcome& tick, const Monitor& m);
 
     // The side of the excursion event under way, if one is, for the next message.
     void Set_Excursion(std::optional<Band_Side> side) { excursion_ = side; }

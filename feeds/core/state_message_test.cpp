@@ -12,7 +12,7 @@ class State_Message_Test : public testing::Cycle_Fixture {
 protected:
     std::string After(const Page_Values& values) {
         Tick(values);
-        return state.After_Update(m);
+        return state.After_Update(last, m);
     }
     State_Message state;
 };
@@ -33,7 +33,7 @@ TEST_F(State_Message_Test, AProcessedUpdateGivesWhatTheWindowShows) {
 TEST_F(State_Message_Test, AFailedUpdateKeepsTheLastReadingsWithItsCountAndReason) {
     After({});
     Tick_As_Is(); // the web file as the tick left it: erased
-    EXPECT_EQ(state.After_Update(m),
+    EXPECT_EQ(state.After_Update(last, m),
               "{" + Sample_Readings +
                   R"(,"failed_updates":1,"status":"failed","reason":"the last fetch brought no )"
                   R"x(page: the web file holds \"ERASED\" (the fetcher's window shows why)",)x" +
@@ -42,7 +42,7 @@ TEST_F(State_Message_Test, AFailedUpdateKeepsTheLastReadingsWithItsCountAndReaso
 
 TEST_F(State_Message_Test, BeforeAnyProcessedUpdateEveryReadingIsNull) {
     Tick_As_Is(); // no web file yet
-    EXPECT_EQ(state.After_Update(m),
+    EXPECT_EQ(state.After_Update(last, m),
               R"({"time":null,"zone":null,"frequency_hz":null,"time_error_s":null,)"
               R"("demand_mw":null,"capacity_mw":null,"wind_mw":null,"wind_percent":null,)"
               R"("dc_ties_mw":{"e":null,"l":null,"n":null,"r":null,"s":null},"dc_net_mw":null,)"

@@ -58,7 +58,8 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
     return feeds;
 }
 
-void Monitor_Feeds::After_Tick(const Monitor& m, QWidget& window) noexcept {
+void Monitor_Feeds::After_Tick(const Tick_Outcome& tick, const Monitor& m,
+                               QWidget& window) noexcept {
     // The tray is made with the first tick, when the window it belongs to is shown; without it
     // the alerts have nowhere to go, which must not stop the messages.
     if (alerts_on_ && !tray_) {
@@ -80,7 +81,7 @@ void Monitor_Feeds::After_Tick(const Monitor& m, QWidget& window) noexcept {
                 report_(std::string("mqtt: ") + e.what());
         }
     }
-    feeds_->After_Tick(m);
+    feeds_->After_Tick(tick, m);
 }
 
 } // namespace tazel

@@ -6,6 +6,7 @@
 #include "monitor.h"
 #include "mqtt_link.h"
 #include "published_configs.h"
+#include "tick_outcome.h"
 #include "tray_alerts.h"
 
 #include <filesystem>
@@ -28,7 +29,7 @@ public:
 
     // After every tick that returned normally: hands the update to the feeds. Throws nothing
     // into the tick.
-    void After_Tick(const Monitor& m, QWidget& window) noexcept;
+    void After_Tick(const Tick_Outcome& tick, const Monitor& m, QWidget& window) noexcept;
 
     Mqtt_Link* Link() { return link_.get(); }
 

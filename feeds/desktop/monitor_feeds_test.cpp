@@ -4,6 +4,7 @@
 #include "settings_file.h"
 #include "temp_dir.h"
 #include "tray_alerts.h"
+#include "update_cycle.h"
 
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -99,8 +100,8 @@ TEST(Monitor_Feeds, AlertsWithoutATrayAreNoError) {
     QWidget window;
     Monitor m(dir.Path(), [] {});
     m.Form.Morvish_URL_Textbox.Text = "u";
-    Timer1_Timer(m); // no web file: a failed tick, which alerts at once
-    started.feeds->After_Tick(m, window);
+    const auto tick = Timer1_Timer(m); // no web file: a failed tick, which alerts at once
+    started.feeds->After_Tick(tick, m, window);
     Tray_Alerts tray(window);
     EXPECT_EQ(tray.Shown(), QSystemTrayIcon::isSystemTrayAvailable());
     tray.Show({"title", "text"});

@@ -35,10 +35,12 @@ struct Feed_Run {
     }
     void Tick(const testing::Page_Values& values) {
         run.Tick(values);
-        feeds->After_Tick(run.m);
-        last_state = State_Of(run.m);
+        feeds->After_Tick(run.last, run.m);
+        last_state = State_Of(run.last, run.m);
     }
-    std::string State_Of(const Monitor& m) { return mirror.After_Update(m); }
+    std::string State_Of(const Tick_Outcome& tick, const Monitor& m) {
+        return mirror.After_Update(tick, m);
+    }
     std::vector<std::string> Lines() {
         std::lock_guard lock(mutex);
         return lines;
@@ -126,8 +128,8 @@ TEST(Mqtt_Link, AFailedUpdateIsToldOnTheStateTopicAndExcursionsOnTheirs) {
     feed.Tick(At_Minute(5, "59.940"));
     feed.Tick(At_Minute(6, "60.000"));
     feed.run.m.Start_Fetcher = [] {};
-    Timer1_Timer(feed.run.m); // the web file as the last tick left it: erased
-    feed.feeds->After_Tick(feed.run.m);
+    feed.run.last = Timer1_Timer(feed.run.m); // the web file as the last tick left it: erased
+    feed.feeds->After_Tick(feed.run.last, feed.run.m);
     ASSERT_TRUE(live.Wait_For([](const auto& all) {
         return !all.empty() && all.back().Payload.find(R"("status":"failed")") != std::string::npos;
     }));

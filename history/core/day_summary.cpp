@@ -1,6 +1,6 @@
 #include "day_summary.h"
 
-#include "excursions.h"
+#include "frequency_band.h"
 
 #include <algorithm>
 
@@ -38,15 +38,6 @@ Reading_Extremes Extremes(const Record_Store& store, const Day_Records& day,
 }
 
 } // namespace
-
-std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day) {
-    // Events do not overlap and come in time order, so both their first and last days rise.
-    const auto first = std::partition_point(
-        events.begin(), events.end(), [&](const Excursion_Event& e) { return e.Last_Day() < day; });
-    const auto last = std::partition_point(
-        first, events.end(), [&](const Excursion_Event& e) { return e.First_Day() <= day; });
-    return {first, last};
-}
 
 Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
                           std::span<const Excursion_Event> events) {

@@ -45,7 +45,4 @@ struct Day_Summary {
 Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
                           std::span<const Excursion_Event> events);
 
-// The events that show on `day`: a contiguous part of `events`.
-std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day);
-
 } // namespace tazel

@@ -1,7 +1,8 @@
 #include "excursion_events.h"
 
-#include "excursions.h"
+#include "frequency_band.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tazel {
@@ -69,6 +70,15 @@ std::optional<Excursion_Event> Excursion_Tracker::Finish() {
     auto event = std::move(open_);
     open_.reset();
     return event;
+}
+
+std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day) {
+    // Events do not overlap and come in time order, so both their first and last days rise.
+    const auto first = std::partition_point(
+        events.begin(), events.end(), [&](const Excursion_Event& e) { return e.Last_Day() < day; });
+    const auto last = std::partition_point(
+        first, events.end(), [&](const Excursion_Event& e) { return e.First_Day() <= day; });
+    return {first, last};
 }
 
 } // namespace tazel

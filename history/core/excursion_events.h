@@ -9,12 +9,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace tazel {
 
-// Low: at or below 59.95 Hz; high: at or above 60.05 Hz.
+// Low: at or below the band's low limit; high: at or above its high limit.
 enum class Band_Side : std::uint8_t { Low, High };
 
 // "low" or "high".
@@ -69,5 +70,8 @@ private:
     Excursion_Event ended_;
     std::optional<std::int64_t> last_minute_;
 };
+
+// The events that show on `day`, from every event in time order: a contiguous part of them.
+std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day);
 
 } // namespace tazel

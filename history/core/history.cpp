@@ -1,11 +1,12 @@
 #include "history.h"
 
-#include "excursions.h"
+#include "frequency_band.h"
 
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace tazel {
 
@@ -48,12 +49,8 @@ struct History::Part : Log_Sink {
 };
 
 Refresh_Result History::Refresh() {
-    Refresh_Result result;
-    result_ = &result;
-    struct Clear_On_Exit {
-        Refresh_Result*& pointer;
-        ~Clear_On_Exit() { pointer = nullptr; }
-    } clear{result_};
+    refreshing_ = {};
+    Refresh_Result& result = refreshing_;
 
     const auto logs = logs_.Pending();
     // A first reading of months of dated logs: the later half of them goes to a second thread
@@ -97,7 +94,7 @@ Refresh_Result History::Refresh() {
     if (events_stale_)
         Recompute_Events();
     Copy_Open_Event();
-    return result;
+    return std::exchange(refreshing_, {});
 }
 
 void History::Join_Part(Part& part, Refresh_Result& result) {
@@ -126,15 +123,15 @@ void History::Take_Record(const Record& record, const Line_Place& place) {
         running_day_ = Day_Of(record.Time);
     const auto added = store_.Add(record);
     if (added == Record_Store::Added::Duplicate) {
-        ++result_->Duplicates;
+        ++refreshing_.Duplicates;
         return;
     }
     if (added == Record_Store::Added::Not_Placed) {
         Skip_Line(record.Text(Record_Field::Year), "too long to keep", place);
         return;
     }
-    ++result_->Records_Added;
-    Note_Day(result_->Days_Changed, Day_Of(record.Time));
+    ++refreshing_.Records_Added;
+    Note_Day(refreshing_.Days_Changed, Day_Of(record.Time));
     if (events_stale_ || added == Record_Store::Added::Out_Of_Order ||
         (last_fed_minute_ && record.Minute <= *last_fed_minute_)) {
         events_stale_ = true;
@@ -146,8 +143,7 @@ void History::Take_Record(const Record& record, const Line_Place& place) {
 
 void History::Skip_Line(std::string_view, std::string_view why, const Line_Place& place) {
     ++lines_skipped_;
-    if (result_)
-        ++result_->Lines_Skipped;
+    ++refreshing_.Lines_Skipped;
     Keep_Skipped({std::string(place.File), place.Line, std::string(why)});
 }
 

@@ -85,7 +85,9 @@ private:
     std::optional<Day_Key> running_day_;
     std::int64_t lines_skipped_ = 0;
     std::vector<Skipped_Line> skipped_;
-    Refresh_Result* result_ = nullptr; // of the refresh under way
+    // The counts of the refresh under way: a member rather than a pointer to Refresh's own, so a
+    // line handed to the sink at any time is counted somewhere valid.
+    Refresh_Result refreshing_;
     std::string buffer_;
 };
 

@@ -4,8 +4,8 @@
 // and nothing here writes, renames or locks.
 #pragma once
 
+#include "log_names.h"
 #include "record_line.h"
-#include "work_files.h"
 
 #include <cstdint>
 #include <filesystem>

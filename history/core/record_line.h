@@ -3,6 +3,7 @@
 // anything else, which is skipped.
 #pragma once
 
+#include "record_fields.h"
 #include "record_time.h"
 
 #include <array>
@@ -10,31 +11,6 @@
 #include <string_view>
 
 namespace tazel {
-
-// The record line's twenty fields, in the order the monitor writes them.
-enum class Record_Field : std::uint8_t {
-    Year,
-    Day_Of_Year,
-    Month,
-    Day,
-    Hour,
-    Minute,
-    Second,
-    Zone,
-    Frequency,
-    Time_Error,
-    Demand,
-    Capacity,
-    Wind,
-    Wind_Percent,
-    DC_E,
-    DC_L,
-    DC_N,
-    DC_R,
-    DC_S,
-    DC_Net,
-};
-inline constexpr int Record_Field_Count = 20;
 
 struct Record {
     Record_Time Time;

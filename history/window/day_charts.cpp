@@ -2,7 +2,7 @@
 
 #include "chart_axes.h"
 #include "chart_scale.h"
-#include "excursions.h"
+#include "frequency_band.h"
 #include "number_text.h"
 
 #include <QAreaSeries>

@@ -84,7 +84,8 @@ void Update_Wind_Percent_Extremes(Monitor& m) {
     const auto& r = m.Reading;
     auto& form = m.Form;
     const std::string& now = r.Time_Stamp;
-    form.Percent_Textbox.Text = Format_Pattern(static_cast<double>(r.WIND_PERCENT), "0.0") + "%";
+    Show_Reading(form.Percent_Textbox, m.Shown.Wind_Percent,
+                 Format_Pattern(static_cast<double>(r.WIND_PERCENT), "0.0") + "%");
     if (r.WIND_PERCENT > s.Max_Daily_Wind_Percent) {
         s.Max_Daily_Wind_Percent = r.WIND_PERCENT;
         s.Max_Wind_Percent_Time = now;

@@ -69,9 +69,8 @@ void Resume_Old_Day(Monitor& m) {
 } // namespace
 
 std::string Dated_Log_Name(const Monitor_State& s) {
-    return std::string(Dated_Log_Prefix) + "_" + Format_Pattern(s.IYEAR_old, "0000") + "_" +
-           Format_Pattern(s.IDOY_old, "000") + "_" + s.Month_Old + "_" +
-           Format_Pattern(s.IDOM_old, "00") + "_" + s.Max_Wind_Tag + "_" + s.Min_Freq_Tag + ".txt";
+    return Dated_Log_Name(s.IYEAR_old, s.IDOY_old, s.Month_Old, s.IDOM_old, s.Max_Wind_Tag,
+                          s.Min_Freq_Tag);
 }
 
 void Day_Change_Step(Monitor& m) {

@@ -27,10 +27,6 @@ std::string Excursion_Entry(const Page_Reading& r) {
            "," + r.Time_Stamp;
 }
 
-bool Outside_Band(float frequency) {
-    return !(frequency > Band_Low_Hz && frequency < Band_High_Hz);
-}
-
 void Check_Excursion(Monitor& m) {
     auto& r = m.Reading;
     if (!Outside_Band(r.FREQ))

@@ -82,7 +82,7 @@ void Minute_Step(Monitor& m) {
     // Summed left to right in 16 bits: a partial sum out of range fails even when the total
     // would fit.
     const std::int16_t DC_NET = Add16(Add16(Add16(Add16(r.DC_E, r.DC_L), r.DC_N), r.DC_R), r.DC_S);
-    form.DC_Textbox.Text = Plain(DC_NET);
+    Show_Reading(form.DC_Textbox, m.Shown.DC_Net, Plain(DC_NET));
 
     const std::string record = Log_Record(r, DC_NET);
     form.Windconds_Save_Listbox.Add_Item(record);
@@ -90,6 +90,8 @@ void Minute_Step(Monitor& m) {
         static_cast<int>(form.Windconds_Save_Listbox.Items.size()) - 1;
     m.Log.Write_Line(record);
     ++m.Written.Records;
+    m.Outcome.Record_Written = true;
+    m.Outcome.Record = record;
     r.Log_Record = record;
     s.Minute_Old = r.Record_Minute;
     form.Day_Time_Textbox.Text = Plain(r.IYEAR) + "-" + Two_Digits(r.IMONTH) + "-" +

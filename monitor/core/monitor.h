@@ -1,16 +1,20 @@
-// Everything the monitor's update cycle works on, and the tick itself. Plain C++: the window,
-// the replay tool and the tests all drive the same cycle.
+// Everything the monitor's update cycle works on, from tick to tick. Plain C++: the window, the
+// replay tool and the tests all drive the same cycle (update_cycle.h).
 #pragma once
 
+#include "exchange_store.h"
 #include "form_model.h"
 #include "monitor_state.h"
 #include "page_reading.h"
 #include "running_log.h"
+#include "shown_readings.h"
+#include "tick_outcome.h"
 #include "work_files.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace tazel {
 
@@ -19,16 +23,24 @@ struct Monitor {
     using Fetcher_Starter = std::function<void()>;
 
     Monitor(std::filesystem::path work_dir, Fetcher_Starter start_fetcher)
-        : Work_Dir(std::move(work_dir)), Start_Fetcher(std::move(start_fetcher)) {}
+        : Work_Dir(std::move(work_dir)), Start_Fetcher(std::move(start_fetcher)),
+          Exchange(std::make_unique<Disk_Exchange>(Work_Dir)) {}
 
     std::filesystem::path Work_Dir; // where every file of the monitor lives
     Fetcher_Starter Start_Fetcher;
+    // The URL file and the web file: the real files, unless a replay holds them in memory.
+    std::unique_ptr<Exchange_Store> Exchange;
 
     Form1_Model Form;
     Monitor_State State;
     std::int16_t Restart_Done = 0;
     Running_Log Log;
     Page_Reading Reading; // the reading of the update under way
+    Shown_Readings Shown; // the numbers the reading boxes show
+    // What the tick under way has done so far; Timer1_Timer hands it back. Kept here so that a
+    // tick stopped part way still tells what it did before the stop.
+    Tick_Outcome Outcome;
+    long long Ticks = 0; // run since the start
 
     // What this run has put in the working directory, for a replay's summary; the window shows
     // none of it.
@@ -39,21 +51,5 @@ struct Monitor {
     };
     Written_Counts Written;
 };
-
-// One tick of the 30-second timer. Returns normally whether the update succeeded or failed;
-// throws Run_Time_Error for a failure that must stop the program (the URL file, the merge or the
-// web file cannot be written, the fetcher cannot be started, the failed-update count is not a
-// number).
-void Timer1_Timer(Monitor& m);
-
-// Loads the web file into Tazel_Wind_File_Listbox and processes it; a file that cannot be
-// loaded counts as a failed update of its own, after the processing of what was loaded.
-void Read_Web_File(Monitor& m);
-
-// Judges one update from the loaded lines: reads the page, and on a page with a timestamp runs
-// the change of day and, once per new minute, the record with its extremes and excursions.
-// Leaves the status box green, or red with the failed-update count raised and the reason kept;
-// only a count that cannot be raised gets out, as a Run_Time_Error.
-void Process_Web_File(Monitor& m);
 
 } // namespace tazel

@@ -7,10 +7,6 @@ namespace tazel {
 
 namespace {
 
-std::string Two_Digits(int value) {
-    return Format_Pattern(value, "00");
-}
-
 std::string Missing_Labels(const Page_Reading& r) {
     std::string missing;
     for (int i = 0; i < Reading_Count; ++i) {
@@ -57,20 +53,14 @@ bool Stale_Timestamp::Processed(const std::string& timestamp) {
     return stale_;
 }
 
-std::string Page_Time_Text(const Page_Reading& r) {
-    return r.Month_Name + " " + Two_Digits(r.IDOM) + " " + Plain(r.IYEAR) + " " +
-           Two_Digits(r.IHOUR) + ":" + Two_Digits(r.IMIN) + ":" + Two_Digits(r.ISEC) + " " +
-           r.Zone_Text;
-}
-
-std::vector<Notice_Change> Page_Health::After_Update(const Monitor& m) {
+std::vector<Notice_Change> Page_Health::After_Update(const Tick_Outcome& tick,
+                                                     const Page_Reading& r) {
     std::vector<Notice_Change> changes;
     // Only a processed update says anything about the page: a failed one may not have read it.
-    if (m.Form.SUCCESS_Textbox.Back_Colour != Green)
+    if (!tick.Processed)
         return changes;
-    const Page_Reading& r = m.Reading;
 
-    const std::string time = Page_Time_Text(r);
+    const std::string& time = tick.Page_Time;
     const std::string stale = stale_.Processed(r.Reading_Text) ? time : std::string();
     Follow(changes, Notice_Kind::Stale_Source, stale_text_, stale,
            "notice: the page's timestamp has stood at " + time + " for " +

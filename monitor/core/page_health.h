@@ -4,14 +4,14 @@
 // when it ends.
 #pragma once
 
-#include "monitor.h"
+#include "page_reading.h"
+#include "tick_interval.h"
+#include "tick_outcome.h"
 
 #include <string>
 #include <vector>
 
 namespace tazel {
-
-inline constexpr int Tick_Interval_Seconds = 30;
 
 // Whether the page's timestamp has stood still for a given time of processed updates, counted
 // in ticks of the monitor's timer; updates that failed in between do not count.
@@ -42,8 +42,9 @@ class Page_Health {
 public:
     static constexpr int Stale_Minutes = 5;
 
-    // After each tick that returned normally; gives the notices that started or ended with it.
-    std::vector<Notice_Change> After_Update(const Monitor& m);
+    // After each tick that returned normally, with its outcome and the reading it made; gives
+    // the notices that started or ended with it.
+    std::vector<Notice_Change> After_Update(const Tick_Outcome& tick, const Page_Reading& r);
     // The notices in force, one text each, for the status box's tooltip.
     std::vector<std::string> Active() const;
 
@@ -53,8 +54,5 @@ private:
     std::string missing_labels_; // empty while every label is found
     std::string implausible_;    // empty while the readings are plausible
 };
-
-// The page's timestamp as it stood on the page, "Jan 04 2013 14:05:30 CST".
-std::string Page_Time_Text(const Page_Reading& r);
 
 } // namespace tazel

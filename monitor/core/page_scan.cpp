@@ -116,25 +116,25 @@ void Store_Reading(Monitor& m, const Label& label, std::string_view text, int va
     switch (label.Id) {
     case Reading_Id::FREQ:
         r.FREQ = single();
-        form.Freq_Textbox.Text = Format_Single(r.FREQ);
+        Show_Reading(form.Freq_Textbox, m.Shown.Freq, Format_Single(r.FREQ));
         if (m.State.Min_Daily_Freq < 0.1f)
             m.State.Min_Daily_Freq = r.FREQ + 1.0f;
         break;
     case Reading_Id::TIME_ERROR:
         r.TIME_ERROR = single();
-        form.TIME_Textbox.Text = Format_Single(r.TIME_ERROR);
+        Show_Reading(form.TIME_Textbox, m.Shown.Time_Error, Format_Single(r.TIME_ERROR));
         break;
     case Reading_Id::LOAD:
         r.LOAD = static_cast<float>(Convert_At(To_Integer32, text, label.Text, value_index));
-        form.Load_Textbox.Text = Format_Single(r.LOAD);
+        Show_Reading(form.Load_Textbox, m.Shown.Load, Format_Single(r.LOAD));
         break;
     case Reading_Id::CAPACITY:
         r.CAPACITY = static_cast<float>(Convert_At(To_Integer32, text, label.Text, value_index));
-        form.Capacity_Textbox.Text = Format_Single(r.CAPACITY);
+        Show_Reading(form.Capacity_Textbox, m.Shown.Capacity, Format_Single(r.CAPACITY));
         break;
     case Reading_Id::WIND:
         r.WIND = whole16();
-        form.Wind_Textbox.Text = Plain(r.WIND);
+        Show_Reading(form.Wind_Textbox, m.Shown.Wind, Plain(r.WIND));
         break;
     case Reading_Id::DC_E:
         r.DC_E = whole16();
@@ -197,6 +197,13 @@ void Scan_Page(Monitor& m) {
             m.Reading.Labels_Found |= 1u << static_cast<unsigned>(label.Id);
         }
     }
+}
+
+std::string Page_Time_Text(const Page_Reading& r) {
+    auto two_digits = [](int value) { return Format_Pattern(value, "00"); };
+    return r.Month_Name + " " + two_digits(r.IDOM) + " " + Plain(r.IYEAR) + " " +
+           two_digits(r.IHOUR) + ":" + two_digits(r.IMIN) + ":" + two_digits(r.ISEC) + " " +
+           r.Zone_Text;
 }
 
 } // namespace tazel

@@ -5,6 +5,7 @@
 #include "monitor.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tazel {
@@ -12,6 +13,9 @@ namespace tazel {
 // Scans Tazel_Wind_File_Listbox into m.Reading, showing the minute and five readings on the
 // way. Throws Run_Time_Error at the first value that cannot be read; what was shown stays.
 void Scan_Page(Monitor& m);
+
+// The page's timestamp as it stood on the page, "Jan 04 2013 14:05:30 CST".
+std::string Page_Time_Text(const Page_Reading& r);
 
 inline constexpr int Reading_Count = 10;
 // The label of the index-th reading, in the order the scan tests them ("Current Frequency"

@@ -16,13 +16,14 @@ std::string Failed_Count(const std::string& count_text) {
 
 } // namespace
 
-std::string Service_Status_Text(const Monitor& m, long long ticks) {
-    if (ticks == 0)
+std::string Service_Status_Text(const Tick_Outcome& tick, const Monitor& m) {
+    if (tick.Tick == 0)
         return "waiting for the first update";
-    const Form1_Model& form = m.Form;
-    const std::string failed = Failed_Count(form.SUCCESS_Textbox.Text);
-    if (!form.Failure_Reason.empty()) {
-        std::string reason = Escape_Controls(form.Failure_Reason);
+    // The count as the box shows it, even when a user typed something else into it.
+    const std::string failed = Failed_Count(
+        tick.Failed_Updates ? std::to_string(*tick.Failed_Updates) : m.Form.SUCCESS_Textbox.Text);
+    if (!tick.Processed) {
+        std::string reason = Escape_Controls(tick.Reason);
         if (reason.size() > Longest_Reason)
             reason = reason.substr(0, Longest_Reason) + "...";
         return "failed: " + reason + ", " + failed;

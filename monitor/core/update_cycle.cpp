@@ -1,9 +1,11 @@
+#include "update_cycle.h"
+
 #include "exchange_files.h"
 #include "minute_record.h"
-#include "monitor.h"
 #include "numbers.h"
 #include "page_scan.h"
 #include "run_time_error.h"
+#include "shown_readings.h"
 #include "text_lines.h"
 
 #include <cerrno>
@@ -58,6 +60,8 @@ std::int32_t Read_Failed_Count(const std::string& text) {
 
 void Count_Failed_Update(Monitor& m, const std::string& reason) {
     m.Form.SUCCESS_Textbox.Back_Colour = Red;
+    m.Outcome.Processed = false;
+    m.Outcome.Reason = reason;
     // Kept first: when the count itself cannot be counted, the stop message follows this reason.
     m.Form.Failure_Reason = reason;
     std::int32_t count = Read_Failed_Count(m.Form.SUCCESS_Textbox.Text);
@@ -102,17 +106,22 @@ void Process_Web_File(Monitor& m) {
     } catch (const Run_Time_Error& e) {
         failure = e.what();
     }
-    if (failure)
+    if (m.Reading.Timestamp_Seen)
+        m.Outcome.Page_Time = Page_Time_Text(m.Reading);
+    if (failure) {
         Count_Failed_Update(m, *failure);
-    else
+    } else {
         m.Form.Failure_Reason.clear();
+        m.Outcome.Processed = true;
+        m.Outcome.Reason.clear();
+    }
 }
 
 void Read_Web_File(Monitor& m) {
     std::string load_failure;
     try {
         m.Form.Tazel_Wind_File_Listbox.Clear();
-        Read_Lines(m.Work_Dir / Web_File_Name, m.Form.Tazel_Wind_File_Listbox.Items);
+        m.Exchange->Read_Web_Lines(m.Form.Tazel_Wind_File_Listbox.Items);
         Process_Web_File(m);
         return;
     } catch (const std::system_error& e) {
@@ -127,10 +136,19 @@ void Read_Web_File(Monitor& m) {
     Count_Failed_Update(m, load_failure);
 }
 
-void Timer1_Timer(Monitor& m) {
+namespace {
+
+// What the outcome tells besides the update's own result: read from the monitor as the tick
+// leaves it, whether it ran to its end or stopped.
+void Close_Outcome(Monitor& m, std::int16_t logging_day_before) {
+    m.Outcome.Day_Changed = m.State.IDOM_old != logging_day_before;
+    m.Outcome.Failed_Updates = Count_Shown(m.Form.SUCCESS_Textbox.Text);
+}
+
+void Run_Tick(Monitor& m) {
     m.Form.SUCCESS_Textbox.Back_Colour = Red;
     try {
-        Write_Url_File(m.Work_Dir, m.Form.Morvish_URL_Textbox.Text);
+        m.Exchange->Write_Url(m.Form.Morvish_URL_Textbox.Text);
     } catch (const std::system_error& e) {
         throw As_File_Error(e);
     }
@@ -140,11 +158,27 @@ void Timer1_Timer(Monitor& m) {
     m.Form.SUCCESS_Textbox.Back_Colour = Window_Background;
     Read_Web_File(m);
     try {
-        Erase_Web_File(m.Work_Dir);
+        m.Exchange->Erase_Web();
     } catch (const std::system_error& e) {
         throw As_File_Error(e);
     }
     m.Start_Fetcher();
+}
+
+} // namespace
+
+Tick_Outcome Timer1_Timer(Monitor& m) {
+    m.Outcome = Tick_Outcome{};
+    m.Outcome.Tick = ++m.Ticks;
+    const std::int16_t logging_day = m.State.IDOM_old;
+    try {
+        Run_Tick(m);
+    } catch (...) {
+        Close_Outcome(m, logging_day);
+        throw;
+    }
+    Close_Outcome(m, logging_day);
+    return m.Outcome;
 }
 
 } // namespace tazel

@@ -2,6 +2,7 @@
 // by the name the user sees in the directory and by what the file is for.
 #pragma once
 
+#include "log_names.h"
 #include "run_time_error.h"
 
 #include <filesystem>
@@ -10,11 +11,6 @@
 
 namespace tazel {
 
-inline constexpr std::string_view Running_Log_Name = "Tazel_System_Conditions_Output.txt";
-inline constexpr std::string_view Merge_File_Name = "Tazel_System_Conditions_Output_Temp.txt";
-inline constexpr std::string_view Dated_Log_Prefix = "TAZEL_MORVISH_LOG";
-inline constexpr std::string_view Excursion_Day_File_Prefix = "FREQ_EXCURSIONS_";
-inline constexpr std::string_view Excursion_Snapshot_Prefix = "FREQ_SAVE_";
 // Held locked for a monitor's whole run, so that a second one in the same directory stops
 // before it touches a file of the first.
 inline constexpr std::string_view Lock_File_Name = ".Tazel_Morvish.lock";

@@ -334,6 +334,9 @@ void Form1::Build_Controls() {
 
 void Form1::Connect_Handlers() {
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    runner_.Listen([this](const Tick_Outcome& tick, const std::vector<Notice_Change>& notices) {
+        After_Run(tick, notices);
+    });
     for (auto* option : View_Option)
         connect(option, &QRadioButton::clicked, this, &Form1::View_Option_Click);
     Add_History_Action(this, Program_Dir(), monitor_.Work_Dir);
@@ -357,27 +360,33 @@ void Form1::Timer1_Timer() {
     // A width left from an earlier tick must not undo a view the user has chosen since.
     form.Window_Width.reset();
     try {
-        tazel::Timer1_Timer(monitor_);
+        runner_.Run();
     } catch (const std::exception& e) {
         Stop_With_Message(e.what());
+    }
+}
+
+void Form1::After_Run(const Tick_Outcome& tick, const std::vector<Notice_Change>& notices) {
+    if (tick.Stopped) {
+        Stop_With_Message(*tick.Stopped);
         return;
     }
-    ++ticks_;
-    if (!form.Failure_Reason.empty())
-        Report_Failed_Update();
-    for (const auto& change : health_.After_Update(monitor_))
-        Report_Line("tick " + std::to_string(ticks_) + ": " + change.Text, Line_Priority::Warning);
+    if (!tick.Processed)
+        Report_Failed_Update(tick);
+    for (const auto& change : notices)
+        Report_Line("tick " + std::to_string(tick.Tick) + ": " + change.Text,
+                    Line_Priority::Warning);
     Render();
     if (after_tick_)
-        after_tick_(monitor_, *this);
+        after_tick_(tick, monitor_, *this);
 }
 
 // One line on the standard error for each failed update and for a stop: a monitor left running
 // for weeks keeps a record of why its count rose or why it ended, in the terminal or the
 // session's journal that started it.
-void Form1::Report_Failed_Update() const {
-    Report_Line("tick " + std::to_string(ticks_) + ": failed update " +
-                    monitor_.Form.SUCCESS_Textbox.Text + ": " + monitor_.Form.Failure_Reason,
+void Form1::Report_Failed_Update(const Tick_Outcome& tick) const {
+    Report_Line("tick " + std::to_string(tick.Tick) + ": failed update " +
+                    monitor_.Form.SUCCESS_Textbox.Text + ": " + tick.Reason,
                 Line_Priority::Warning);
 }
 
@@ -419,7 +428,7 @@ void Form1::Render() {
                         QStringLiteral(" last failed update: ") + Show(form.Failure_Reason);
     if (!last_failure_.isEmpty())
         tip << last_failure_;
-    for (const auto& notice : health_.Active())
+    for (const auto& notice : runner_.Health().Active())
         tip << QStringLiteral("notice: ") + Show(notice);
     tip << standing_notices_;
     SUCCESS_Textbox->setToolTip(tip.join('\n'));
@@ -487,7 +496,7 @@ void Form1::Stop_With_Message(const std::string& message) {
     Timer1->stop();
     // Written before the dialog: the line is all that is left once the dialog is closed, and
     // without a screen there is no dialog at all.
-    Report_Line("tick " + std::to_string(ticks_ + 1) + ": stopped: " + message,
+    Report_Line("tick " + std::to_string(monitor_.Ticks) + ": stopped: " + message,
                 Line_Priority::Stop);
     if (Dialogs_Can_Show())
         QMessageBox::critical(this, windowTitle(), Show(message));

@@ -5,6 +5,7 @@
 
 #include "monitor.h"
 #include "page_health.h"
+#include "tick_runner.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,9 +34,10 @@ public:
 
     Monitor& Model() { return monitor_; }
 
-    // Run after every tick that returned normally, once the window shows it: how the feeds
-    // follow the updates without the window knowing them.
-    using After_Tick = std::function<void(const Monitor&, QWidget&)>;
+    // Run after every tick that returned normally, once the window shows it, with what the tick
+    // did: how the feeds (and whatever else follows the updates) learn of them without the
+    // window knowing them.
+    using After_Tick = std::function<void(const Tick_Outcome&, const Monitor&, QWidget&)>;
     void Set_After_Tick(After_Tick hook) { after_tick_ = std::move(hook); }
     // A line the status box's tooltip keeps for as long as the monitor runs.
     void Add_Standing_Notice(const QString& line) { standing_notices_ << line; }
@@ -72,11 +74,11 @@ private:
     void Show_List(List_Binding& b);
     void Set_Outer_Width(int twips);
     void Stop_With_Message(const std::string& message);
-    void Report_Failed_Update() const;
+    void Report_Failed_Update(const Tick_Outcome& tick) const;
+    void After_Run(const Tick_Outcome& tick, const std::vector<Notice_Change>& notices);
 
     Monitor monitor_;
-    Page_Health health_;
-    long long ticks_ = 0; // since the start, for the failure report
+    Tick_Runner runner_{monitor_};
     QString last_failure_;
     QStringList standing_notices_;
     After_Tick after_tick_;

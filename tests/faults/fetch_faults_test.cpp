@@ -1,12 +1,12 @@
 // The real fetcher against the local page server: fetchers that overlap, and every fault the
 // server can play, each followed by the monitor's ticks on what the fetcher left.
 #include "exchange_files.h"
-#include "monitor.h"
 #include "page_address.h"
 #include "page_simulation.h"
 #include "start_page_server.h"
 #include "temp_dir.h"
 #include "text_lines.h"
+#include "update_cycle.h"
 
 #include <atomic>
 #include <chrono>

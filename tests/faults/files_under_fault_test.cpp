@@ -3,12 +3,12 @@
 // start or rolls the day over; and the web file replaced while the monitor reads it.
 #include "exchange_files.h"
 #include "fault_points.h"
-#include "monitor.h"
 #include "pages.h"
 #include "run_time_error.h"
 #include "small_disk.h"
 #include "temp_dir.h"
 #include "text_lines.h"
+#include "update_cycle.h"
 
 #include <algorithm>
 #include <atomic>

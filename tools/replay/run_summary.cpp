@@ -1,32 +1,26 @@
 #include "run_summary.h"
 
-#include "page_health.h"
-#include "replay.h"
+#include "replay_output.h"
 
 namespace tazel::replay {
 
-void Run_Summary::Before_Tick(const Monitor& m) {
-    logging_day_before_ = m.State.IDOM_old;
-}
-
-void Run_Summary::After_Tick(const Monitor& m, const std::optional<std::string>& stopped) {
+void Run_Summary::After_Tick(const Tick_Outcome& tick) {
     ++ticks_;
-    const auto& form = m.Form;
-    if (!form.Failure_Reason.empty()) {
+    if (!tick.Reason.empty()) {
         ++failed_;
-        ++reasons_[form.Failure_Reason];
+        ++reasons_[tick.Reason];
     }
-    if (form.SUCCESS_Textbox.Back_Colour == Green)
+    if (tick.Processed)
         ++processed_;
-    if (m.State.IDOM_old != logging_day_before_)
+    if (tick.Day_Changed)
         ++days_;
-    if (m.Reading.Timestamp_Seen) {
-        last_page_time_ = Page_Time_Text(m.Reading);
+    if (!tick.Page_Time.empty()) {
+        last_page_time_ = tick.Page_Time;
         if (!first_page_time_)
             first_page_time_ = last_page_time_;
     }
-    if (stopped)
-        stopped_ = stopped;
+    if (tick.Stopped)
+        stopped_ = tick.Stopped;
 }
 
 std::string Run_Summary::Json_Line(const Monitor& m) const {

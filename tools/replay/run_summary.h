@@ -3,6 +3,7 @@
 #pragma once
 
 #include "monitor.h"
+#include "tick_outcome.h"
 
 #include <cstdint>
 #include <map>
@@ -13,9 +14,8 @@ namespace tazel::replay {
 
 class Run_Summary {
 public:
-    // Around every tick, with the monitor as it stands then.
-    void Before_Tick(const Monitor& m);
-    void After_Tick(const Monitor& m, const std::optional<std::string>& stopped);
+    // After every tick, with what it did.
+    void After_Tick(const Tick_Outcome& tick);
 
     // One line of JSON, with its line end: "ticks"; "processed", the ticks that ended green;
     // "failed", those that ended with a failed update, and "reasons", how many ended with each
@@ -31,7 +31,6 @@ private:
     std::map<std::string, long> reasons_;
     std::optional<std::string> stopped_;
     long days_ = 0;
-    std::int16_t logging_day_before_ = 0;
     std::optional<std::string> first_page_time_;
     std::optional<std::string> last_page_time_;
 };

@@ -1,0 +1,8 @@
+// The monitor's timer: one tick every 30 seconds, which every rule counted in ticks relies on.
+#pragma once
+
+namespace tazel {
+
+inline constexpr int Tick_Interval_Seconds = 30;
+
+} // namespace tazel

@@ -1,0 +1,44 @@
+// What one tick of the update cycle did, as plain data: whoever follows the ticks (the window,
+// the feeds, the notices, the replay's output and summary) reads this, never a box's colour or
+// text. Copied freely; nothing in it points into the monitor.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tazel {
+
+struct Tick_Outcome {
+    // The ticks run since the start, this one included: the number the standard error's lines
+    // give.
+    long long Tick = 0;
+
+    // True when the update was processed (the status box green); false when it failed, and
+    // then Reason says why, as the status box's tooltip does.
+    bool Processed = false;
+    std::string Reason;
+
+    // The record line written to the running log by this tick, when one was. A failed update
+    // can still have written one: a web file that broke off midway is processed as far as it
+    // was read, and counted as failed.
+    bool Record_Written = false;
+    std::string Record;
+
+    // A new logging day began with this tick (the first one included): the running log went
+    // to its dated log, or the monitor's first day started.
+    bool Day_Changed = false;
+
+    // The page's timestamp as it stood on the page ("Jan 04 2013 14:05:30 CST"), when this
+    // tick read one; empty otherwise.
+    std::string Page_Time;
+
+    // The failed-update count after the tick, as the status box shows it; nothing when the box
+    // holds no whole number (a user may type anything into it).
+    std::optional<std::int64_t> Failed_Updates;
+
+    // The message of a failure that stopped the program; the monitor ends after such a tick.
+    std::optional<std::string> Stopped;
+};
+
+} // namespace tazel
