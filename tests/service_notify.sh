@@ -88,7 +88,9 @@ last=$(grep ': failed update ' "$work/monitor.out" | tail -n1)
 count=$(sed 's/.*: failed update \([0-9]*\): .*/\1/' <<<"$last")
 reason=${last#*: failed update "$count": }
 status_line=$(grep '^WATCHDOG=1|STATUS=' <<<"$notes" | tail -n1)
-[ "$status_line" = "WATCHDOG=1|STATUS=failed: $reason, $count failed updates" ] ||
+noun="failed updates"
+[ "$count" = 1 ] && noun="failed update"
+[ "$status_line" = "WATCHDOG=1|STATUS=failed: $reason, $count $noun" ] ||
     fail "the last status '$status_line' does not give '$reason' and $count"
 # To the journal, each line carries its priority: a failed update a warning, the stop an error.
 grep ': failed update ' "$work/monitor.out" | grep -qv '^<4>' &&
