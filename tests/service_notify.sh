@@ -63,8 +63,9 @@ sleep 0.2
 [ "$(tail -n1 "$work/notify.log")" = "STOPPING=1" ] || fail "SIGTERM: no STOPPING=1 at the end"
 : >"$work/notify.log"
 : >"$work/monitor.out"
-NOTIFY_SOCKET=$socket start_monitor_sped_up "$bin" "$work/run" "$work/monitor.out" \
-    "http://127.0.0.1:1/page" "$speed" || fail "the monitor did not start again"
+NOTIFY_SOCKET=$socket WATCHDOG_USEC=120000000 JOURNAL_STREAM=$(stat -c %d:%i "$work/monitor.out") \
+    start_monitor_sped_up "$bin" "$work/run" "$work/monitor.out" "http://127.0.0.1:1/page" \
+    "$speed" || fail "the monitor did not start again"
 wait_for '[ "$(ticks)" -ge 1 ]' 30 || fail "no tick after the restart"
 
 # A stop: the URL file cannot be replaced once a folder stands in its place. The tick that stops
