@@ -2,6 +2,7 @@
 // build the page that shows exactly the case they are about.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace tazel::testing {
@@ -19,6 +20,16 @@ struct Page_Values {
     std::string DC_R = "0";
     std::string DC_S = "-5";
 };
+
+// The page of 14:MM:30 on the default day, for runs of consecutive minutes.
+inline Page_Values At_Minute(int minute, std::string freq = "59.998") {
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "Jan 04 2013 14:%02d:30 CST", minute);
+    Page_Values values;
+    values.Stamp = stamp;
+    values.Freq = std::move(freq);
+    return values;
+}
 
 // With the default values this is byte for byte testing/fixtures/sample_page.html.
 inline std::string Page(const Page_Values& v = {}) {

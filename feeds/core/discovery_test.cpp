@@ -257,26 +257,17 @@ protected:
     std::vector<std::string> states;
 };
 
-testing::Page_Values At_Minute(int minute, std::string freq = "59.998") {
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "Jan 04 2013 14:%02d:30 CST", minute);
-    testing::Page_Values values;
-    values.Stamp = stamp;
-    values.Freq = std::move(freq);
-    return values;
-}
-
 TEST_F(Discovery_Templates, ReadingsAreAvailableOnlyAfterAProcessedUpdateThatMoves) {
-    Tick(At_Minute(5));
+    Tick(testing::At_Minute(5));
     Keep();
     Failed_Tick();
     Keep();
     // The same page time for the monitor's stale limit of processed updates, then one that
     // moves.
     for (int tick = 0; tick <= Page_Health::Stale_Minutes * 2; ++tick)
-        Tick(At_Minute(6));
+        Tick(testing::At_Minute(6));
     Keep();
-    Tick(At_Minute(7));
+    Tick(testing::At_Minute(7));
     Keep();
     auto seen = Render();
 
@@ -320,18 +311,18 @@ TEST_F(Discovery_Templates, ReadingsAreAvailableOnlyAfterAProcessedUpdateThatMov
 }
 
 TEST_F(Discovery_Templates, TheBandSensorAndTheEventFollowAnExcursion) {
-    Tick(At_Minute(5));
-    Tick(At_Minute(6, "59.940"));
+    Tick(testing::At_Minute(5));
+    Tick(testing::At_Minute(6, "59.940"));
     Keep();
     const auto start = Json::parse(published["tazel_morvish/excursion"]);
-    Tick(At_Minute(7, "59.930"));
+    Tick(testing::At_Minute(7, "59.930"));
     Keep();
-    Tick(At_Minute(8));
+    Tick(testing::At_Minute(8));
     Keep();
     const auto end = Json::parse(published["tazel_morvish/excursion"]);
     // A page time without an offset names no instant: Home Assistant would refuse it, and
     // takes "None" as no value.
-    auto values = At_Minute(9);
+    auto values = testing::At_Minute(9);
     values.Stamp = "Jan 04 2013 14:09:30 AEST";
     Tick(values);
     Keep();

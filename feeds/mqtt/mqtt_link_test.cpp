@@ -75,15 +75,6 @@ Mqtt_Settings Settings_For(int port) {
     return s;
 }
 
-testing::Page_Values At_Minute(int minute, std::string freq = "59.998") {
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "Jan 04 2013 14:%02d:30 CST", minute);
-    testing::Page_Values values;
-    values.Stamp = stamp;
-    values.Freq = std::move(freq);
-    return values;
-}
-
 // Everything retained on the broker, as a new subscriber finds it: topic to payload.
 std::map<std::string, std::string> Retained(int port, size_t expected) {
     Mqtt_Subscriber late(port);
@@ -103,7 +94,7 @@ TEST(Mqtt_Link, ANewSubscriberFindsTheDeviceAndTheLatestState) {
     Feed_Run feed(Settings_For(broker.Port()));
     ASSERT_TRUE(feed.Wait_For_Line("mqtt: connected to 127.0.0.1:")) << feed.Lines().size();
     for (int minute = 5; minute < 9; ++minute)
-        feed.Tick(At_Minute(minute));
+        feed.Tick(testing::At_Minute(minute));
     Mqtt_Subscriber live(broker.Port());
     ASSERT_TRUE(live.Wait_For([&](const auto& all) {
         auto state = Mqtt_Subscriber::Last_On(all, "tazel_morvish/state");
@@ -125,8 +116,8 @@ TEST(Mqtt_Link, AFailedUpdateIsToldOnTheStateTopicAndExcursionsOnTheirs) {
     Mqtt_Subscriber live(broker.Port());
     ASSERT_TRUE(feed.Wait_For_Line("mqtt: connected"));
     ASSERT_TRUE(live.Wait_For([](const auto& all) { return !all.empty(); })); // availability
-    feed.Tick(At_Minute(5, "59.940"));
-    feed.Tick(At_Minute(6, "60.000"));
+    feed.Tick(testing::At_Minute(5, "59.940"));
+    feed.Tick(testing::At_Minute(6, "60.000"));
     feed.run.m.Start_Fetcher = [] {};
     feed.run.last = Timer1_Timer(feed.run.m); // the web file as the last tick left it: erased
     feed.feeds->After_Tick(feed.run.last, feed.run.m);
@@ -152,12 +143,12 @@ TEST(Mqtt_Link, ABrokerBackFromAStopIsWholeAgainWithTheLatestState) {
     Mqtt_Broker broker;
     Feed_Run feed(Settings_For(broker.Port()));
     ASSERT_TRUE(feed.Wait_For_Line("mqtt: connected"));
-    feed.Tick(At_Minute(5));
+    feed.Tick(testing::At_Minute(5));
     broker.Stop();
     ASSERT_TRUE(feed.Wait_For_Line("mqtt: lost the connection"));
     // The monitor ticks on while the broker is away, and counts nothing against it.
     for (int minute = 6; minute < 10; ++minute)
-        feed.Tick(At_Minute(minute));
+        feed.Tick(testing::At_Minute(minute));
     EXPECT_EQ(feed.run.Failed_Count(), "0");
     broker.Start(); // empty: it kept nothing
     Mqtt_Subscriber live(broker.Port());
@@ -222,7 +213,7 @@ TEST(Mqtt_Link, AWrongPasswordIsOneClearLineAndTheMonitorGoesOn) {
     Feed_Run feed(settings);
     ASSERT_TRUE(feed.Wait_For_Line("not authorised"));
     for (int minute = 5; minute < 8; ++minute)
-        feed.Tick(At_Minute(minute));
+        feed.Tick(testing::At_Minute(minute));
     std::this_thread::sleep_for(3500ms); // several more refused attempts
     const auto lines = feed.Lines();
     ASSERT_EQ(lines.size(), 1u) << lines.back();
@@ -241,7 +232,7 @@ TEST(Mqtt_Link, ABrokerThatNeverAnswersHoldsUpNoTick) {
     // Every tick hands its state over and returns while the connection waits for an answer
     // that never comes; the queue keeps the states, and no update fails.
     for (int minute = 5; minute < 25; ++minute)
-        feed.Tick(At_Minute(minute));
+        feed.Tick(testing::At_Minute(minute));
     EXPECT_EQ(feed.run.Failed_Count(), "0");
     EXPECT_FALSE(feed.link->Connected());
     EXPECT_EQ(feed.link->Queued(), 20u);
@@ -324,7 +315,7 @@ TEST(Mqtt_Link, TlsConnectsOnlyToTheBrokerTheAuthorityVouchesForByName) {
             continue;
         }
         Mqtt_Subscriber live(broker.Port(), certs.File("ca.pem"), "localhost");
-        feed.Tick(At_Minute(5));
+        feed.Tick(testing::At_Minute(5));
         EXPECT_TRUE(live.Wait_For([&](const auto& all) {
             auto state = Mqtt_Subscriber::Last_On(all, "tazel_morvish/state");
             return state && state->Payload == feed.last_state;
