@@ -171,19 +171,23 @@ void History::Recompute_Events() {
     events_.reserve(static_cast<size_t>(store_.Record_Count() / 16));
     last_fed_minute_.reset();
     events_stale_ = false;
-    for (const auto& [key, day] : store_.Days()) {
-        for (const auto& r : day.Records) {
-            // A minute in the band with no event open changes nothing but the last minute,
-            // which only matters to an open event: most minutes need no time made for them.
-            if (!tracker_.Open() && !Outside_Band(r.Frequency)) {
-                tracker_.Add(Record_Time{}, r.Minute, r.Frequency, {});
-                last_fed_minute_ = r.Minute;
-                continue;
-            }
-            Feed_Tracker(store_.Time_Of(day, r), r.Minute, r.Frequency,
-                         store_.Field_Text(day, r, Record_Field::Frequency));
-        }
-    }
+    if (store_.Days().empty())
+        return;
+    store_.For_Each_Day(store_.Days().begin()->first, store_.Days().rbegin()->first,
+                        [&](const Day_Records& day) {
+                            for (const auto& r : day.Records) {
+                                // A minute in the band with no event open changes nothing but the
+                                // last minute, which only matters to an open event: most minutes
+                                // need no time made for them.
+                                if (!tracker_.Open() && !Outside_Band(r.Frequency)) {
+                                    tracker_.Add(Record_Time{}, r.Minute, r.Frequency, {});
+                                    last_fed_minute_ = r.Minute;
+                                    continue;
+                                }
+                                Feed_Tracker(store_.Time_Of(day, r), r.Minute, r.Frequency,
+                                             store_.Field_Text(day, r, Record_Field::Frequency));
+                            }
+                        });
 }
 
 std::vector<Day_Key> History::Days() const {
@@ -199,7 +203,7 @@ std::span<const Excursion_Event> History::Events_On(Day_Key day) const {
 }
 
 Day_Summary History::Summary(Day_Key day) const {
-    if (const Day_Records* records = store_.Find_Day(day))
+    if (const auto records = store_.Find_Day(day))
         return Summarise_Day(store_, *records, events_);
     Day_Summary empty;
     empty.Day = day;
@@ -208,9 +212,9 @@ Day_Summary History::Summary(Day_Key day) const {
 
 std::vector<Day_Summary> History::Summaries(Day_Key from, Day_Key to) const {
     std::vector<Day_Summary> rows;
-    const auto& days = store_.Days();
-    for (auto it = days.lower_bound(from); it != days.end() && it->first <= to; ++it)
-        rows.push_back(Summarise_Day(store_, it->second, events_));
+    store_.For_Each_Day(from, to, [&](const Day_Records& day) {
+        rows.push_back(Summarise_Day(store_, day, events_));
+    });
     return rows;
 }
 

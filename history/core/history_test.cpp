@@ -39,7 +39,7 @@ void Append(const Temp_Dir& dir, const char* name, const std::string& bytes) {
 // "HH:MM" of each record of the day, in order.
 std::vector<std::string> Clocks(const History& h, Day_Key day) {
     std::vector<std::string> clocks;
-    if (const auto* records = h.Store().Find_Day(day))
+    if (const auto records = h.Store().Find_Day(day))
         for (const auto& r : records->Records)
             clocks.push_back(Clock_Text(h.Store().Time_Of(*records, r)));
     return clocks;
@@ -123,7 +123,7 @@ TEST(History, EachMinuteOnceAcrossLogsAndRestarts) {
     EXPECT_EQ(Clocks(h, Jan_04), (std::vector<std::string>{"23:58", "23:59"}));
     EXPECT_EQ(Clocks(h, Jan_05), (std::vector<std::string>{"00:01", "00:02"}));
     EXPECT_EQ(result.Duplicates, 2);
-    const auto* day = h.Store().Find_Day(Jan_04);
+    const auto day = h.Store().Find_Day(Jan_04);
     EXPECT_EQ(h.Store().Time_Of(*day, day->Records[0]).Second, 10) << "the first copy stays";
     EXPECT_EQ(h.Days(), (std::vector<Day_Key>{Jan_04, Jan_05}));
     EXPECT_EQ(h.Running_Day(), Jan_05);
