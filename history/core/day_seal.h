@@ -19,7 +19,7 @@ public:
 
 std::string Seal_Day(const Day_Records& day);
 // Fills `day` (its records and text; its key is the caller's) from what Seal_Day made.
-// Throws Sealed_Day_Error if the bytes are not whole.
+// Throws Sealed_Day_Error if the bytes are not whole, or not what Seal_Day made.
 void Open_Sealed_Day(std::string_view sealed, Day_Records& day);
 
 } // namespace tazel

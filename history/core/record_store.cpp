@@ -67,6 +67,16 @@ Record_Store::Record_Store(Record_Store&&) noexcept = default;
 Record_Store& Record_Store::operator=(Record_Store&&) noexcept = default;
 Record_Store::~Record_Store() = default;
 
+void Take_Readings(const Record& record, Stored_Record& stored) {
+    stored.Frequency = record.Frequency;
+    stored.Time_Error = record.Time_Error;
+    stored.Demand = static_cast<float>(record.Demand);
+    stored.Capacity = static_cast<float>(record.Capacity);
+    stored.Wind = static_cast<float>(record.Wind);
+    stored.Wind_Percent = record.Wind_Percent;
+    stored.DC_Net = static_cast<float>(record.DC_Net);
+}
+
 std::uint16_t Record_Store::Zone_Index(std::string_view zone) {
     // A log holds one or two zone texts for months on end.
     if (!zones_.empty() && zones_[last_zone_] == zone)
@@ -161,13 +171,7 @@ Record_Store::Added Record_Store::Add(const Record& record) {
     stored.Hour = record.Time.Hour;
     stored.Clock_Minute = record.Time.Minute;
     stored.Second = record.Time.Second;
-    stored.Frequency = record.Frequency;
-    stored.Time_Error = record.Time_Error;
-    stored.Demand = static_cast<float>(record.Demand);
-    stored.Capacity = static_cast<float>(record.Capacity);
-    stored.Wind = static_cast<float>(record.Wind);
-    stored.Wind_Percent = record.Wind_Percent;
-    stored.DC_Net = static_cast<float>(record.DC_Net);
+    Take_Readings(record, stored);
     return Add_To_Day(key, *last_day_, stored, {first.data(), text_size});
 }
 

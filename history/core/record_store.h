@@ -39,6 +39,9 @@ struct Stored_Record {
     float DC_Net = 0;
 };
 
+// The record's numbers as the store keeps them, from the record read.
+void Take_Readings(const Record& record, Stored_Record& stored);
+
 struct Day_Records {
     Day_Key Day;
     // In time order, by (Minute, Zone): a minute of another zone text at the same clock time
