@@ -198,6 +198,13 @@ std::vector<Day_Key> History::Days() const {
     return days;
 }
 
+std::vector<Day_Key> History::Whole_Days() const {
+    auto days = Days();
+    if (logs_.Left_Logs_Unread() && !days.empty())
+        days.erase(days.begin());
+    return days;
+}
+
 std::span<const Excursion_Event> History::Events_On(Day_Key day) const {
     return tazel::Events_On(events_, day);
 }

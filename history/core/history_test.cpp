@@ -214,5 +214,41 @@ TEST(History, AMissingDirectoryIsAnError) {
     EXPECT_THROW(h.Refresh(), std::system_error);
 }
 
+TEST(History, A_First_Look_Reads_The_Running_Log_And_The_Newest_Dated_Logs) {
+    Temp_Dir dir;
+    // Each dated log ends with the first minute of the next day, as a log copied just after
+    // midnight does: a day is whole only once the log before its own is read too.
+    const char* names[] = {"TAZEL_MORVISH_LOG_2013_001_Jan_01_09876_5994.txt",
+                           "TAZEL_MORVISH_LOG_2013_002_Jan_02_09876_5994.txt",
+                           "TAZEL_MORVISH_LOG_2013_003_Jan_03_09876_5994.txt"};
+    const char* days[] = {"01-01", "01-02", "01-03", "01-04"};
+    for (int i = 0; i < 3; ++i)
+        dir.Write(names[i], Lines({Rec(days[i], "12:00"), Rec(days[i + 1], "00:00")}));
+    dir.Write(Running, Lines({Rec("01-04", "12:00", "59.900")}));
+
+    const struct Case {
+        size_t dated_logs;
+        std::vector<Day_Key> days, whole;
+    } cases[] = {
+        {0, {{2013, 1, 4}}, {}},
+        {1, {{2013, 1, 3}, {2013, 1, 4}}, {{2013, 1, 4}}},
+        {2, {{2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}}, {{2013, 1, 3}, {2013, 1, 4}}},
+        {3,
+         {{2013, 1, 1}, {2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}},
+         {{2013, 1, 1}, {2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}}},
+        {9,
+         {{2013, 1, 1}, {2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}},
+         {{2013, 1, 1}, {2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}}},
+    };
+    for (const auto& c : cases) {
+        History look(dir.Path());
+        look.Read_Only_Newest(c.dated_logs);
+        look.Refresh();
+        EXPECT_EQ(look.Days(), c.days) << c.dated_logs;
+        EXPECT_EQ(look.Whole_Days(), c.whole) << c.dated_logs;
+        EXPECT_EQ(look.Running_Day(), (Day_Key{2013, 1, 4})) << c.dated_logs;
+    }
+}
+
 } // namespace
 } // namespace tazel
