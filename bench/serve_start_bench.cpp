@@ -112,7 +112,9 @@ void Serve(benchmark::State& state, const fs::path& dir) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const auto answered = Clock::now();
-        const auto metrics = tazel::testing::Http_Get(port, "/metrics", "");
+        const auto metrics = tazel::testing::Http_Exchange(
+            port, "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+            std::chrono::seconds(120));
         const auto read = Clock::now();
         if (metrics.Status != 200) {
             state.SkipWithError("the metrics did not answer");
