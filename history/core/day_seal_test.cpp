@@ -73,6 +73,13 @@ TEST(Day_Seal, A_Day_Opens_Again_As_It_Was_Sealed) {
          {Line(91, "CDT", "60.051", 9876), Line(90, "CST", "-0.000", 12000),
           Line(5, "CDT", "59.949", 100)}},
         {"a full day", full_day},
+        // Numbers as no usual page writes them, each still a record: kept as written.
+        {"odd readings",
+         {"2013,307,11,03,10,00,30,CST,60.0000000000000000001,-0.0,00045123,"
+          "100000000000000,0,-0,-12,0,35,0,-5,18",
+          "2013,307,11,03,10,01,30,CST,9999999999.99999999,-0.000,999999999999999999,1,2,3,"
+          "-999999999999999999,0,0,0,0,0",
+          "2013,307,11,03,10,02,30,CST,60.001,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18"}},
     };
     for (const auto& c : cases) {
         const Day_Records day = Day_Of_Lines(c.lines);
