@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -33,13 +34,40 @@ struct History::Part : Log_Sink {
     std::int64_t Lines_Skipped = 0;
     std::int64_t Duplicates = 0;
     std::int64_t Bytes_Read = 0;
+    // Its own events, from a fresh start: joined to the first half's when its records all come
+    // after those, which spares opening every sealed day again to work them out.
+    Excursion_Tracker Tracker;
+    std::vector<Excursion_Event> Events;
+    std::optional<std::int64_t> First_Minute, Last_Minute;
+    bool Events_Stale = false;
 
     void Take_Record(const Record& record, const Line_Place& place) override {
         const auto added = Store.Add(record);
-        if (added == Record_Store::Added::Duplicate)
+        if (added == Record_Store::Added::Duplicate) {
             ++Duplicates;
-        else if (added == Record_Store::Added::Not_Placed)
+            return;
+        }
+        if (added == Record_Store::Added::Not_Placed) {
             Skip_Line({}, "too long to keep", place);
+            return;
+        }
+        if (Events_Stale || added == Record_Store::Added::Out_Of_Order ||
+            (Last_Minute && record.Minute <= *Last_Minute)) {
+            Events_Stale = true;
+            return;
+        }
+        if (!First_Minute)
+            First_Minute = record.Minute;
+        Last_Minute = record.Minute;
+        const auto step = Tracker.Add(record);
+        if (step.Ended)
+            Events.back() = Tracker.Ended();
+        if (step.Started)
+            Events.emplace_back();
+    }
+    void Finish_Events() {
+        if (Tracker.Open())
+            Events.back() = *Tracker.Open();
     }
     void Skip_Line(std::string_view, std::string_view why, const Line_Place& place) override {
         ++Lines_Skipped;
@@ -97,9 +125,46 @@ Refresh_Result History::Refresh() {
     return std::exchange(refreshing_, {});
 }
 
+void History::Join_Events(Part& part) {
+    Copy_Open_Event();
+    size_t from = 0;
+    std::optional<Excursion_Event> joined;
+    const auto& open = tracker_.Open();
+    if (open && !part.Events.empty()) {
+        // The open event runs on into the part's first, begun at its first record.
+        const Excursion_Event& next = part.Events.front();
+        if (next.First_Minute == *part.First_Minute && next.First_Minute == open->Last_Minute + 1 &&
+            next.Side == open->Side) {
+            Excursion_Event& event = events_.back();
+            event.Last = next.Last;
+            event.Last_Minute = next.Last_Minute;
+            event.Minutes += next.Minutes;
+            const bool beyond = event.Side == Band_Side::Low ? next.Extreme < event.Extreme
+                                                             : next.Extreme > event.Extreme;
+            if (beyond) {
+                event.Extreme_Text = next.Extreme_Text;
+                event.Extreme = next.Extreme;
+                event.Extreme_At = next.Extreme_At;
+            }
+            joined = event;
+            from = 1;
+        }
+    }
+    events_.insert(events_.end(), std::make_move_iterator(part.Events.begin() + from),
+                   std::make_move_iterator(part.Events.end()));
+    // The tracker's open event is the part's last, or the one just joined when that is all the
+    // part had.
+    const bool joined_is_open = joined && from == part.Events.size() && part.Tracker.Open();
+    tracker_.Take_Over(std::move(part.Tracker), joined_is_open ? &*joined : nullptr);
+    last_fed_minute_ = part.Last_Minute;
+}
+
 void History::Join_Part(Part& part, Refresh_Result& result) {
     for (const auto& [day, records] : part.Store.Days())
         Note_Day(result.Days_Changed, day);
+    part.Finish_Events();
+    const bool in_order = !events_stale_ && !part.Events_Stale && part.First_Minute &&
+                          (!last_fed_minute_ || *part.First_Minute > *last_fed_minute_);
     const std::int64_t held = part.Store.Record_Count();
     const std::int64_t twice = store_.Merge_From(std::move(part.Store));
     result.Records_Added += held - twice;
@@ -109,7 +174,9 @@ void History::Join_Part(Part& part, Refresh_Result& result) {
     lines_skipped_ += part.Lines_Skipped;
     for (auto& line : part.Skipped)
         Keep_Skipped(std::move(line));
-    if (held > 0)
+    if (held > 0 && in_order)
+        Join_Events(part);
+    else if (held > 0)
         events_stale_ = true;
 }
 

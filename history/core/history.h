@@ -80,6 +80,7 @@ private:
     void Keep_Skipped(Skipped_Line line);
     struct Part;
     void Join_Part(Part& part, Refresh_Result& result);
+    void Join_Events(Part& part);
 
     Log_Directory logs_;
     Record_Store store_;

@@ -250,5 +250,80 @@ TEST(History, A_First_Look_Reads_The_Running_Log_And_The_Newest_Dated_Logs) {
     }
 }
 
+// Forty days of dated logs, more than one thread reads alone: an excursion low from the 19th
+// to the 21st, across wherever the reading is cut in two, and a short one high every 37 minutes.
+// `late` adds a log named after the others that holds a minute of the first day, which puts
+// the later half's records before the first half's.
+void Write_Forty_Days(const Temp_Dir& dir, bool late) {
+    for (int d = 0; d < 40; ++d) {
+        const int month = d < 31 ? 1 : 2, day = d < 31 ? d + 1 : d - 30;
+        std::string text;
+        char line[160];
+        for (int m = 0; m < 1440; ++m) {
+            const char* frequency = d >= 18 && d <= 20 ? (m % 5 ? "59.900" : "59.850")
+                                    : m % 37 < 3       ? "60.070"
+                                                       : "60.000";
+            std::snprintf(line, sizeof line,
+                          "2013,%03d,%02d,%02d,%02d,%02d,30,CST,%s,-0.012,45123,61234,09876,21.9,"
+                          "-12,0,35,0,-5,18\r\n",
+                          d + 1, month, day, m / 60, m % 60, frequency);
+            text += line;
+        }
+        char name[80];
+        std::snprintf(name, sizeof name, "TAZEL_MORVISH_LOG_2013_%03d_%s_%02d_09876_5994.txt",
+                      d + 1, month == 1 ? "Jan" : "Feb", day);
+        dir.Write(name, text);
+    }
+    if (late)
+        dir.Write("TAZEL_MORVISH_LOG_2013_099_Apr_09_09876_5994.txt",
+                  Lines({Rec("01-01", "00:00", "59.000", "CDT", "31")}));
+}
+
+std::string Event_Text(const Excursion_Event& e) {
+    return std::string(Side_Text(e.Side)) + " " + std::to_string(e.First_Minute) + "-" +
+           std::to_string(e.Last_Minute) + " " + std::to_string(e.Minutes) + " " + e.Extreme_Text +
+           " at " + Clock_Text(e.Extreme_At) + " " + Clock_Text(e.First) + "-" + Clock_Text(e.Last);
+}
+
+// The events of every record held, in time order, worked out afresh by one tracker.
+std::vector<std::string> Events_Of_Records(const History& h) {
+    Excursion_Tracker tracker;
+    std::vector<Excursion_Event> events;
+    const auto& store = h.Store();
+    store.For_Each_Day({1, 1, 1}, {9999, 12, 31}, [&](const Day_Records& day) {
+        for (const auto& r : day.Records) {
+            const auto step = tracker.Add(store.Time_Of(day, r), r.Minute, r.Frequency,
+                                          store.Field_Text(day, r, Record_Field::Frequency));
+            if (step.Ended)
+                events.back() = tracker.Ended();
+            if (step.Started)
+                events.emplace_back();
+        }
+    });
+    if (tracker.Open())
+        events.back() = *tracker.Open();
+    std::vector<std::string> texts;
+    for (const auto& e : events)
+        texts.push_back(Event_Text(e));
+    return texts;
+}
+
+TEST(History, Events_Read_In_Two_Halves_Are_Those_Of_The_Records_In_Time_Order) {
+    for (const bool late : {false, true}) {
+        Temp_Dir dir;
+        Write_Forty_Days(dir, late);
+        History h(dir.Path());
+        h.Refresh();
+        std::vector<std::string> events;
+        for (const auto& e : h.Events())
+            events.push_back(Event_Text(e));
+        const auto expected = Events_Of_Records(h);
+        EXPECT_EQ(events, expected) << late;
+        // The three days low are one event, however the reading was cut.
+        ASSERT_EQ(h.Events_On({2013, 1, 20}).size(), 1u) << late;
+        EXPECT_EQ(h.Events_On({2013, 1, 20}).front().Minutes, 3 * 1440) << late;
+    }
+}
+
 } // namespace
 } // namespace tazel
