@@ -15,6 +15,8 @@ namespace {
 
 // Below this the second thread costs more than it saves.
 constexpr std::int64_t Bytes_Worth_A_Thread = 4 << 20;
+// A record is some 85 bytes of log; a day has an event every twenty or so of them.
+constexpr std::int64_t Bytes_Per_Likely_Event = 512;
 
 void Note_Day(std::vector<Day_Key>& days, Day_Key day) {
     // Nearly every record is of the day noted last.
@@ -99,6 +101,11 @@ Refresh_Result History::Refresh() {
         std::jthread second;
         if (split < dated) {
             part.emplace();
+            // Room for the events of the logs, taken once: pages of it not yet written to are
+            // not resident, where a list grown by doubling holds two copies as it grows.
+            const auto likely = static_cast<size_t>(dated_bytes / Bytes_Per_Likely_Event);
+            events_.reserve(events_.size() + likely);
+            part->Events.reserve(likely / 2);
             second = std::jthread([&] {
                 try {
                     std::string buffer;
