@@ -283,9 +283,19 @@ std::span<const Excursion_Event> History::Events_On(Day_Key day) const {
     return tazel::Events_On(events_, day);
 }
 
+Day_Summary History::Summary(Day_Key day, const Held_Day& held) const {
+    if (const Day_Summary* kept = held.Records_Summary()) {
+        Day_Summary summary = *kept;
+        Count_Events(summary, events_);
+        return summary;
+    }
+    return Summarise_Day(store_, *store_.Find_Day(day), events_);
+}
+
 Day_Summary History::Summary(Day_Key day) const {
-    if (const auto records = store_.Find_Day(day))
-        return Summarise_Day(store_, *records, events_);
+    const auto found = store_.Days().find(day);
+    if (found != store_.Days().end())
+        return Summary(day, found->second);
     Day_Summary empty;
     empty.Day = day;
     return empty;
@@ -293,9 +303,9 @@ Day_Summary History::Summary(Day_Key day) const {
 
 std::vector<Day_Summary> History::Summaries(Day_Key from, Day_Key to) const {
     std::vector<Day_Summary> rows;
-    store_.For_Each_Day(from, to, [&](const Day_Records& day) {
-        rows.push_back(Summarise_Day(store_, day, events_));
-    });
+    const auto& days = store_.Days();
+    for (auto it = days.lower_bound(from); it != days.end() && it->first <= to; ++it)
+        rows.push_back(Summary(it->first, it->second));
     return rows;
 }
 

@@ -81,6 +81,7 @@ private:
     struct Part;
     void Join_Part(Part& part, Refresh_Result& result);
     void Join_Events(Part& part);
+    Day_Summary Summary(Day_Key day, const Held_Day& held) const;
 
     Log_Directory logs_;
     Record_Store store_;

@@ -322,6 +322,22 @@ TEST(History, Events_Read_In_Two_Halves_Are_Those_Of_The_Records_In_Time_Order) 
         // The three days low are one event, however the reading was cut.
         ASSERT_EQ(h.Events_On({2013, 1, 20}).size(), 1u) << late;
         EXPECT_EQ(h.Events_On({2013, 1, 20}).front().Minutes, 3 * 1440) << late;
+        // Each day's summary, kept from when it was sealed, is its records' with today's events.
+        const auto rows = h.Summaries({2013, 1, 1}, {2013, 12, 31});
+        ASSERT_EQ(rows.size(), h.Days().size());
+        for (const auto& row : rows) {
+            const auto day = h.Store().Find_Day(row.Day);
+            const Day_Summary fresh = Summarise_Day(h.Store(), *day, h.Events());
+            auto text = [](const Day_Summary& s) {
+                return std::to_string(s.Records) + " " + std::to_string(s.Day_Minutes) + " " +
+                       std::to_string(s.Events_Low) + "/" + std::to_string(s.Events_High) + " " +
+                       std::to_string(s.Minutes_Outside) + " " + s.Demand.Max.Text + "@" +
+                       Clock_Text(s.Demand.Max.At) + " " + s.Frequency.Min.Text + "@" +
+                       Clock_Text(s.Frequency.Min.At) + " " + s.Wind_Percent.Max.Text;
+            };
+            EXPECT_EQ(text(row), text(fresh)) << Day_Text(row.Day) << late;
+            EXPECT_EQ(text(h.Summary(row.Day)), text(fresh)) << Day_Text(row.Day) << late;
+        }
     }
 }
 

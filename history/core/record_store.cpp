@@ -1,6 +1,7 @@
 #include "record_store.h"
 
 #include "day_seal.h"
+#include "day_summary.h"
 
 #include <algorithm>
 #include <limits>
@@ -94,6 +95,7 @@ std::uint16_t Record_Store::Zone_Index(std::string_view zone) {
 
 void Record_Store::Seal(Day_Key key, Held_Day& held) {
     held.sealed_ = Seal_Day(*held.open_);
+    held.summary_ = std::make_shared<const Day_Summary>(Summarise_Day(*this, *held.open_, {}));
     // What was just sealed is the likeliest day to be asked for next: the day before the one
     // being read, or the one a page shows.
     opened_->Keep(key, std::move(held.open_));
@@ -112,6 +114,7 @@ Day_Records& Record_Store::Open_For_Adding(Day_Key key, Held_Day& held) {
     day->Records.reserve(std::max(Minutes_Per_Day, day->Records.size() + 1));
     day->Text.reserve(std::max(Minutes_Per_Day * Usual_Text_Size, day->Text.size() + 256));
     std::string().swap(held.sealed_);
+    held.summary_.reset();
     held.open_ = std::move(day);
     // Whoever holds the day as it was keeps it so; the next to find it sees what is added.
     opened_->Forget(key);
@@ -194,6 +197,7 @@ std::int64_t Record_Store::Merge_From(Record_Store&& later) {
                 r.Zone = zone_of[r.Zone];
             theirs.open_ = std::move(day);
             std::string().swap(theirs.sealed_);
+            theirs.summary_.reset();
         }
         auto here = days_.find(key);
         if (here == days_.end()) {

@@ -20,6 +20,8 @@
 
 namespace tazel {
 
+struct Day_Summary;
+
 struct Stored_Record {
     std::int64_t Minute = 0;       // Minute_Key of its time
     std::uint32_t Text_Offset = 0; // fields 9 to 20 as written, in its day's Text
@@ -55,12 +57,16 @@ class Held_Day {
 public:
     std::int64_t Record_Count() const { return count_; }
     bool Sealed() const { return !open_; }
+    // A sealed day's summary of its records, made as it was sealed, without its events (they
+    // can still change with the days after): a range of years is summed up without opening them.
+    const Day_Summary* Records_Summary() const { return summary_.get(); }
 
 private:
     friend class Record_Store;
     std::int64_t count_ = 0;
     std::shared_ptr<Day_Records> open_;
     std::string sealed_;
+    std::shared_ptr<const Day_Summary> summary_;
 };
 
 class Record_Store {
