@@ -164,21 +164,8 @@ void BM_Floor_Read_Ten_Years(benchmark::State& state) {
     const auto& dirs = The_Directories();
     std::string buffer;
     for (auto _ : state) {
-        for (const auto& file : dirs.Ten_Year_Files) {
-            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
-            ::fstat(fd, &st);
-            buffer.resize(static_cast<size_t>(st.st_size));
-            size_t have = 0;
-            while (have < buffer.size()) {
-                const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
-                if (n <= 0)
-                    break;
-                have += static_cast<size_t>(n);
-            }
-            ::close(fd);
-            benchmark::DoNotOptimize(buffer.data());
-        }
+        tazel::bench::Read_Files_Whole(dirs.Ten_Year_Files, buffer);
+        benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(state.iterations() * dirs.Ten_Year_Bytes);
 }

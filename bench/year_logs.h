@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tazel::bench {
@@ -71,6 +74,24 @@ inline std::vector<std::filesystem::path> Write_Year_Logs(const std::filesystem:
         }
     }
     return paths;
+}
+
+// Open, read whole into one reused buffer, close: what any reader of these files must do.
+inline void Read_Files_Whole(const std::vector<std::filesystem::path>& files, std::string& buffer) {
+    for (const auto& file : files) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        ::fstat(fd, &st);
+        buffer.resize(static_cast<size_t>(st.st_size));
+        size_t have = 0;
+        while (have < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
+            if (n <= 0)
+                break;
+            have += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace tazel::bench
