@@ -46,21 +46,8 @@ void BM_Floor_Read_Year(benchmark::State& state) {
     const Year& year = The_Year();
     std::string buffer;
     for (auto _ : state) {
-        for (const auto& file : year.Files) {
-            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
-            ::fstat(fd, &st);
-            buffer.resize(static_cast<size_t>(st.st_size));
-            size_t have = 0;
-            while (have < buffer.size()) {
-                const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
-                if (n <= 0)
-                    break;
-                have += static_cast<size_t>(n);
-            }
-            ::close(fd);
-            benchmark::DoNotOptimize(buffer.data());
-        }
+        tazel::bench::Read_Files_Whole(year.Files, buffer);
+        benchmark::DoNotOptimize(buffer.data());
     }
     Set_Bytes(state, year);
 }

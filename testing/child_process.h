@@ -37,6 +37,8 @@ public:
 
     void Signal(int signal_number);
 
+    pid_t Pid() const { return pid_; }
+
     // SIGKILL, then reaps it; returns its status as Wait_Until does.
     int Kill();
 

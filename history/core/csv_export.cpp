@@ -7,10 +7,6 @@ namespace {
 constexpr std::string_view Csv_Line_End = "\r\n";
 constexpr size_t Chunk_Bytes = 1 << 20;
 
-bool In_Span(Day_Key day, const std::optional<Day_Key>& from, const std::optional<Day_Key>& to) {
-    return (!from || day >= *from) && (!to || day <= *to);
-}
-
 void Write_Chunk(std::string& chunk, std::ostream& out) {
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     if (!out)
@@ -66,23 +62,27 @@ size_t Write_Records_Csv(const History& history, std::optional<Day_Key> from,
     const Record_Store& store = history.Store();
     std::string chunk(Records_Csv_Header);
     chunk += Csv_Line_End;
-    for (const auto& [key, day] : store.Days()) {
-        if (!In_Span(key, from, to))
-            continue;
-        rows += day.Records.size();
-        for (const auto& r : day.Records) {
-            const Record_Time time = store.Time_Of(day, r);
-            Append_Iso_8601_Time(chunk, time);
-            chunk += ',';
-            Append_Csv_Field(chunk, time.Zone);
-            chunk += ',';
-            // Fields 9 to 20 as written: numbers only, so they go out as they stand.
-            chunk.append(day.Text, r.Text_Offset, r.Text_Size);
-            chunk += Csv_Line_End;
-            if (chunk.size() >= Chunk_Bytes)
-                Write_Chunk(chunk, out);
-        }
+    if (store.Days().empty()) {
+        Write_Chunk(chunk, out);
+        return rows;
     }
+    store.For_Each_Day(from.value_or(store.Days().begin()->first),
+                       to.value_or(store.Days().rbegin()->first), [&](const Day_Records& day) {
+                           rows += day.Records.size();
+                           for (const auto& r : day.Records) {
+                               const Record_Time time = store.Time_Of(day, r);
+                               Append_Iso_8601_Time(chunk, time);
+                               chunk += ',';
+                               Append_Csv_Field(chunk, time.Zone);
+                               chunk += ',';
+                               // Fields 9 to 20 as written: numbers only, so they go out as they
+                               // stand.
+                               chunk.append(day.Text, r.Text_Offset, r.Text_Size);
+                               chunk += Csv_Line_End;
+                               if (chunk.size() >= Chunk_Bytes)
+                                   Write_Chunk(chunk, out);
+                           }
+                       });
     Write_Chunk(chunk, out);
     return rows;
 }

@@ -39,14 +39,20 @@ Reading_Extremes Extremes(const Record_Store& store, const Day_Records& day,
 
 } // namespace
 
+void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events) {
+    summary.Events_Low = 0;
+    summary.Events_High = 0;
+    for (const auto& event : Events_On(events, summary.Day))
+        ++(event.Side == Band_Side::Low ? summary.Events_Low : summary.Events_High);
+}
+
 Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
                           std::span<const Excursion_Event> events) {
     Day_Summary summary;
     summary.Day = day.Day;
     const auto& records = day.Records;
     summary.Records = static_cast<int>(records.size());
-    for (const auto& event : Events_On(events, day.Day))
-        ++(event.Side == Band_Side::Low ? summary.Events_Low : summary.Events_High);
+    Count_Events(summary, events);
     if (records.empty())
         return summary;
 

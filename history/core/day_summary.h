@@ -41,6 +41,9 @@ struct Day_Summary {
     double Outside_Share() const { return Records > 0 ? double(Minutes_Outside) / Records : 0; }
 };
 
+// Counts the events of `events` (every event in time order) that show on the summary's day.
+void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events);
+
 // `events` are every event in time order, as History::Events gives them.
 Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
                           std::span<const Excursion_Event> events);

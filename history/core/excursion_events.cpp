@@ -72,6 +72,12 @@ std::optional<Excursion_Event> Excursion_Tracker::Finish() {
     return event;
 }
 
+void Excursion_Tracker::Take_Over(Excursion_Tracker&& later, const Excursion_Event* joined) {
+    *this = std::move(later);
+    if (joined && open_)
+        open_ = *joined;
+}
+
 std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day) {
     // Events do not overlap and come in time order, so both their first and last days rise.
     const auto first = std::partition_point(

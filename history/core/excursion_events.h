@@ -65,6 +65,11 @@ public:
     // record, or a monitor that stopped.
     std::optional<Excursion_Event> Finish();
 
+    // Goes on as `later` does: a tracker that took, from a fresh start, the records that come
+    // after this one's. `joined` takes the place of its open event: the same event, begun in
+    // this one's records.
+    void Take_Over(Excursion_Tracker&& later, const Excursion_Event* joined);
+
 private:
     std::optional<Excursion_Event> open_;
     Excursion_Event ended_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -14,6 +15,8 @@ namespace {
 
 // Below this the second thread costs more than it saves.
 constexpr std::int64_t Bytes_Worth_A_Thread = 4 << 20;
+// A record is some 85 bytes of log; a day has an event every twenty or so of them.
+constexpr std::int64_t Bytes_Per_Likely_Event = 512;
 
 void Note_Day(std::vector<Day_Key>& days, Day_Key day) {
     // Nearly every record is of the day noted last.
@@ -33,13 +36,40 @@ struct History::Part : Log_Sink {
     std::int64_t Lines_Skipped = 0;
     std::int64_t Duplicates = 0;
     std::int64_t Bytes_Read = 0;
+    // Its own events, from a fresh start: joined to the first half's when its records all come
+    // after those, which spares opening every sealed day again to work them out.
+    Excursion_Tracker Tracker;
+    std::vector<Excursion_Event> Events;
+    std::optional<std::int64_t> First_Minute, Last_Minute;
+    bool Events_Stale = false;
 
     void Take_Record(const Record& record, const Line_Place& place) override {
         const auto added = Store.Add(record);
-        if (added == Record_Store::Added::Duplicate)
+        if (added == Record_Store::Added::Duplicate) {
             ++Duplicates;
-        else if (added == Record_Store::Added::Not_Placed)
+            return;
+        }
+        if (added == Record_Store::Added::Not_Placed) {
             Skip_Line({}, "too long to keep", place);
+            return;
+        }
+        if (Events_Stale || added == Record_Store::Added::Out_Of_Order ||
+            (Last_Minute && record.Minute <= *Last_Minute)) {
+            Events_Stale = true;
+            return;
+        }
+        if (!First_Minute)
+            First_Minute = record.Minute;
+        Last_Minute = record.Minute;
+        const auto step = Tracker.Add(record);
+        if (step.Ended)
+            Events.back() = Tracker.Ended();
+        if (step.Started)
+            Events.emplace_back();
+    }
+    void Finish_Events() {
+        if (Tracker.Open())
+            Events.back() = *Tracker.Open();
     }
     void Skip_Line(std::string_view, std::string_view why, const Line_Place& place) override {
         ++Lines_Skipped;
@@ -71,6 +101,11 @@ Refresh_Result History::Refresh() {
         std::jthread second;
         if (split < dated) {
             part.emplace();
+            // Room for the events of the logs, taken once: pages of it not yet written to are
+            // not resident, where a list grown by doubling holds two copies as it grows.
+            const auto likely = static_cast<size_t>(dated_bytes / Bytes_Per_Likely_Event);
+            events_.reserve(events_.size() + likely);
+            part->Events.reserve(likely / 2);
             second = std::jthread([&] {
                 try {
                     std::string buffer;
@@ -97,9 +132,46 @@ Refresh_Result History::Refresh() {
     return std::exchange(refreshing_, {});
 }
 
+void History::Join_Events(Part& part) {
+    Copy_Open_Event();
+    size_t from = 0;
+    std::optional<Excursion_Event> joined;
+    const auto& open = tracker_.Open();
+    if (open && !part.Events.empty()) {
+        // The open event runs on into the part's first, begun at its first record.
+        const Excursion_Event& next = part.Events.front();
+        if (next.First_Minute == *part.First_Minute && next.First_Minute == open->Last_Minute + 1 &&
+            next.Side == open->Side) {
+            Excursion_Event& event = events_.back();
+            event.Last = next.Last;
+            event.Last_Minute = next.Last_Minute;
+            event.Minutes += next.Minutes;
+            const bool beyond = event.Side == Band_Side::Low ? next.Extreme < event.Extreme
+                                                             : next.Extreme > event.Extreme;
+            if (beyond) {
+                event.Extreme_Text = next.Extreme_Text;
+                event.Extreme = next.Extreme;
+                event.Extreme_At = next.Extreme_At;
+            }
+            joined = event;
+            from = 1;
+        }
+    }
+    events_.insert(events_.end(), std::make_move_iterator(part.Events.begin() + from),
+                   std::make_move_iterator(part.Events.end()));
+    // The tracker's open event is the part's last, or the one just joined when that is all the
+    // part had.
+    const bool joined_is_open = joined && from == part.Events.size() && part.Tracker.Open();
+    tracker_.Take_Over(std::move(part.Tracker), joined_is_open ? &*joined : nullptr);
+    last_fed_minute_ = part.Last_Minute;
+}
+
 void History::Join_Part(Part& part, Refresh_Result& result) {
     for (const auto& [day, records] : part.Store.Days())
         Note_Day(result.Days_Changed, day);
+    part.Finish_Events();
+    const bool in_order = !events_stale_ && !part.Events_Stale && part.First_Minute &&
+                          (!last_fed_minute_ || *part.First_Minute > *last_fed_minute_);
     const std::int64_t held = part.Store.Record_Count();
     const std::int64_t twice = store_.Merge_From(std::move(part.Store));
     result.Records_Added += held - twice;
@@ -109,7 +181,9 @@ void History::Join_Part(Part& part, Refresh_Result& result) {
     lines_skipped_ += part.Lines_Skipped;
     for (auto& line : part.Skipped)
         Keep_Skipped(std::move(line));
-    if (held > 0)
+    if (held > 0 && in_order)
+        Join_Events(part);
+    else if (held > 0)
         events_stale_ = true;
 }
 
@@ -171,19 +245,23 @@ void History::Recompute_Events() {
     events_.reserve(static_cast<size_t>(store_.Record_Count() / 16));
     last_fed_minute_.reset();
     events_stale_ = false;
-    for (const auto& [key, day] : store_.Days()) {
-        for (const auto& r : day.Records) {
-            // A minute in the band with no event open changes nothing but the last minute,
-            // which only matters to an open event: most minutes need no time made for them.
-            if (!tracker_.Open() && !Outside_Band(r.Frequency)) {
-                tracker_.Add(Record_Time{}, r.Minute, r.Frequency, {});
-                last_fed_minute_ = r.Minute;
-                continue;
-            }
-            Feed_Tracker(store_.Time_Of(day, r), r.Minute, r.Frequency,
-                         store_.Field_Text(day, r, Record_Field::Frequency));
-        }
-    }
+    if (store_.Days().empty())
+        return;
+    store_.For_Each_Day(store_.Days().begin()->first, store_.Days().rbegin()->first,
+                        [&](const Day_Records& day) {
+                            for (const auto& r : day.Records) {
+                                // A minute in the band with no event open changes nothing but the
+                                // last minute, which only matters to an open event: most minutes
+                                // need no time made for them.
+                                if (!tracker_.Open() && !Outside_Band(r.Frequency)) {
+                                    tracker_.Add(Record_Time{}, r.Minute, r.Frequency, {});
+                                    last_fed_minute_ = r.Minute;
+                                    continue;
+                                }
+                                Feed_Tracker(store_.Time_Of(day, r), r.Minute, r.Frequency,
+                                             store_.Field_Text(day, r, Record_Field::Frequency));
+                            }
+                        });
 }
 
 std::vector<Day_Key> History::Days() const {
@@ -194,13 +272,30 @@ std::vector<Day_Key> History::Days() const {
     return days;
 }
 
+std::vector<Day_Key> History::Whole_Days() const {
+    auto days = Days();
+    if (logs_.Left_Logs_Unread() && !days.empty())
+        days.erase(days.begin());
+    return days;
+}
+
 std::span<const Excursion_Event> History::Events_On(Day_Key day) const {
     return tazel::Events_On(events_, day);
 }
 
+Day_Summary History::Summary(Day_Key day, const Held_Day& held) const {
+    if (const Day_Summary* kept = held.Records_Summary()) {
+        Day_Summary summary = *kept;
+        Count_Events(summary, events_);
+        return summary;
+    }
+    return Summarise_Day(store_, *store_.Find_Day(day), events_);
+}
+
 Day_Summary History::Summary(Day_Key day) const {
-    if (const Day_Records* records = store_.Find_Day(day))
-        return Summarise_Day(store_, *records, events_);
+    const auto found = store_.Days().find(day);
+    if (found != store_.Days().end())
+        return Summary(day, found->second);
     Day_Summary empty;
     empty.Day = day;
     return empty;
@@ -210,7 +305,7 @@ std::vector<Day_Summary> History::Summaries(Day_Key from, Day_Key to) const {
     std::vector<Day_Summary> rows;
     const auto& days = store_.Days();
     for (auto it = days.lower_bound(from); it != days.end() && it->first <= to; ++it)
-        rows.push_back(Summarise_Day(store_, it->second, events_));
+        rows.push_back(Summary(it->first, it->second));
     return rows;
 }
 

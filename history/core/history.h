@@ -37,6 +37,13 @@ public:
 
     const std::filesystem::path& Dir() const { return logs_.Dir(); }
 
+    // A first look: only the running log and the newest `dated_logs` dated logs are read. Ten
+    // years take seconds to read; the day being recorded, a few milliseconds.
+    void Read_Only_Newest(size_t dated_logs) { logs_.Read_Only_Newest(dated_logs); }
+    // The days a first look holds whole: every day, unless older logs were left unread, when
+    // its oldest day may lack records that only those hold.
+    std::vector<Day_Key> Whole_Days() const;
+
     // Throws std::system_error when the directory cannot be listed.
     Refresh_Result Refresh();
 
@@ -73,6 +80,8 @@ private:
     void Keep_Skipped(Skipped_Line line);
     struct Part;
     void Join_Part(Part& part, Refresh_Result& result);
+    void Join_Events(Part& part);
+    Day_Summary Summary(Day_Key day, const Held_Day& held) const;
 
     Log_Directory logs_;
     Record_Store store_;

@@ -39,7 +39,7 @@ void Append(const Temp_Dir& dir, const char* name, const std::string& bytes) {
 // "HH:MM" of each record of the day, in order.
 std::vector<std::string> Clocks(const History& h, Day_Key day) {
     std::vector<std::string> clocks;
-    if (const auto* records = h.Store().Find_Day(day))
+    if (const auto records = h.Store().Find_Day(day))
         for (const auto& r : records->Records)
             clocks.push_back(Clock_Text(h.Store().Time_Of(*records, r)));
     return clocks;
@@ -123,7 +123,7 @@ TEST(History, EachMinuteOnceAcrossLogsAndRestarts) {
     EXPECT_EQ(Clocks(h, Jan_04), (std::vector<std::string>{"23:58", "23:59"}));
     EXPECT_EQ(Clocks(h, Jan_05), (std::vector<std::string>{"00:01", "00:02"}));
     EXPECT_EQ(result.Duplicates, 2);
-    const auto* day = h.Store().Find_Day(Jan_04);
+    const auto day = h.Store().Find_Day(Jan_04);
     EXPECT_EQ(h.Store().Time_Of(*day, day->Records[0]).Second, 10) << "the first copy stays";
     EXPECT_EQ(h.Days(), (std::vector<Day_Key>{Jan_04, Jan_05}));
     EXPECT_EQ(h.Running_Day(), Jan_05);
@@ -212,6 +212,133 @@ TEST(History, AMissingDirectoryIsAnError) {
     Temp_Dir dir;
     History h(dir / "gone");
     EXPECT_THROW(h.Refresh(), std::system_error);
+}
+
+TEST(History, A_First_Look_Reads_The_Running_Log_And_The_Newest_Dated_Logs) {
+    Temp_Dir dir;
+    // Each dated log ends with the first minute of the next day, as a log copied just after
+    // midnight does: a day is whole only once the log before its own is read too.
+    const char* names[] = {"TAZEL_MORVISH_LOG_2013_001_Jan_01_09876_5994.txt",
+                           "TAZEL_MORVISH_LOG_2013_002_Jan_02_09876_5994.txt",
+                           "TAZEL_MORVISH_LOG_2013_003_Jan_03_09876_5994.txt"};
+    const char* days[] = {"01-01", "01-02", "01-03", "01-04"};
+    for (int i = 0; i < 3; ++i)
+        dir.Write(names[i], Lines({Rec(days[i], "12:00"), Rec(days[i + 1], "00:00")}));
+    dir.Write(Running, Lines({Rec("01-04", "12:00", "59.900")}));
+
+    const struct Case {
+        size_t dated_logs;
+        std::vector<Day_Key> days, whole;
+    } cases[] = {
+        {0, {{2013, 1, 4}}, {}},
+        {1, {{2013, 1, 3}, {2013, 1, 4}}, {{2013, 1, 4}}},
+        {2, {{2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}}, {{2013, 1, 3}, {2013, 1, 4}}},
+        {3,
+         {{2013, 1, 1}, {2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}},
+         {{2013, 1, 1}, {2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}}},
+        {9,
+         {{2013, 1, 1}, {2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}},
+         {{2013, 1, 1}, {2013, 1, 2}, {2013, 1, 3}, {2013, 1, 4}}},
+    };
+    for (const auto& c : cases) {
+        History look(dir.Path());
+        look.Read_Only_Newest(c.dated_logs);
+        look.Refresh();
+        EXPECT_EQ(look.Days(), c.days) << c.dated_logs;
+        EXPECT_EQ(look.Whole_Days(), c.whole) << c.dated_logs;
+        EXPECT_EQ(look.Running_Day(), (Day_Key{2013, 1, 4})) << c.dated_logs;
+    }
+}
+
+// Forty days of dated logs, more than one thread reads alone: an excursion low from the 19th
+// to the 21st, across wherever the reading is cut in two, and a short one high every 37 minutes.
+// `late` adds a log named after the others that holds a minute of the first day, which puts
+// the later half's records before the first half's.
+void Write_Forty_Days(const Temp_Dir& dir, bool late) {
+    for (int d = 0; d < 40; ++d) {
+        const int month = d < 31 ? 1 : 2, day = d < 31 ? d + 1 : d - 30;
+        std::string text;
+        char line[160];
+        for (int m = 0; m < 1440; ++m) {
+            const char* frequency = d >= 18 && d <= 20 ? (m % 5 ? "59.900" : "59.850")
+                                    : m % 37 < 3       ? "60.070"
+                                                       : "60.000";
+            std::snprintf(line, sizeof line,
+                          "2013,%03d,%02d,%02d,%02d,%02d,30,CST,%s,-0.012,45123,61234,09876,21.9,"
+                          "-12,0,35,0,-5,18\r\n",
+                          d + 1, month, day, m / 60, m % 60, frequency);
+            text += line;
+        }
+        char name[80];
+        std::snprintf(name, sizeof name, "TAZEL_MORVISH_LOG_2013_%03d_%s_%02d_09876_5994.txt",
+                      d + 1, month == 1 ? "Jan" : "Feb", day);
+        dir.Write(name, text);
+    }
+    if (late)
+        dir.Write("TAZEL_MORVISH_LOG_2013_099_Apr_09_09876_5994.txt",
+                  Lines({Rec("01-01", "00:00", "59.000", "CDT", "31")}));
+}
+
+std::string Event_Text(const Excursion_Event& e) {
+    return std::string(Side_Text(e.Side)) + " " + std::to_string(e.First_Minute) + "-" +
+           std::to_string(e.Last_Minute) + " " + std::to_string(e.Minutes) + " " + e.Extreme_Text +
+           " at " + Clock_Text(e.Extreme_At) + " " + Clock_Text(e.First) + "-" + Clock_Text(e.Last);
+}
+
+// The events of every record held, in time order, worked out afresh by one tracker.
+std::vector<std::string> Events_Of_Records(const History& h) {
+    Excursion_Tracker tracker;
+    std::vector<Excursion_Event> events;
+    const auto& store = h.Store();
+    store.For_Each_Day({1, 1, 1}, {9999, 12, 31}, [&](const Day_Records& day) {
+        for (const auto& r : day.Records) {
+            const auto step = tracker.Add(store.Time_Of(day, r), r.Minute, r.Frequency,
+                                          store.Field_Text(day, r, Record_Field::Frequency));
+            if (step.Ended)
+                events.back() = tracker.Ended();
+            if (step.Started)
+                events.emplace_back();
+        }
+    });
+    if (tracker.Open())
+        events.back() = *tracker.Open();
+    std::vector<std::string> texts;
+    for (const auto& e : events)
+        texts.push_back(Event_Text(e));
+    return texts;
+}
+
+TEST(History, Events_Read_In_Two_Halves_Are_Those_Of_The_Records_In_Time_Order) {
+    for (const bool late : {false, true}) {
+        Temp_Dir dir;
+        Write_Forty_Days(dir, late);
+        History h(dir.Path());
+        h.Refresh();
+        std::vector<std::string> events;
+        for (const auto& e : h.Events())
+            events.push_back(Event_Text(e));
+        const auto expected = Events_Of_Records(h);
+        EXPECT_EQ(events, expected) << late;
+        // The three days low are one event, however the reading was cut.
+        ASSERT_EQ(h.Events_On({2013, 1, 20}).size(), 1u) << late;
+        EXPECT_EQ(h.Events_On({2013, 1, 20}).front().Minutes, 3 * 1440) << late;
+        // Each day's summary, kept from when it was sealed, is its records' with today's events.
+        const auto rows = h.Summaries({2013, 1, 1}, {2013, 12, 31});
+        ASSERT_EQ(rows.size(), h.Days().size());
+        for (const auto& row : rows) {
+            const auto day = h.Store().Find_Day(row.Day);
+            const Day_Summary fresh = Summarise_Day(h.Store(), *day, h.Events());
+            auto text = [](const Day_Summary& s) {
+                return std::to_string(s.Records) + " " + std::to_string(s.Day_Minutes) + " " +
+                       std::to_string(s.Events_Low) + "/" + std::to_string(s.Events_High) + " " +
+                       std::to_string(s.Minutes_Outside) + " " + s.Demand.Max.Text + "@" +
+                       Clock_Text(s.Demand.Max.At) + " " + s.Frequency.Min.Text + "@" +
+                       Clock_Text(s.Frequency.Min.At) + " " + s.Wind_Percent.Max.Text;
+            };
+            EXPECT_EQ(text(row), text(fresh)) << Day_Text(row.Day) << late;
+            EXPECT_EQ(text(h.Summary(row.Day)), text(fresh)) << Day_Text(row.Day) << late;
+        }
+    }
 }
 
 } // namespace

@@ -114,9 +114,23 @@ std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
         if (!Is_Log_Name(name))
             continue;
         listed.push_back(name);
+    }
+    if (newest_only_) {
+        // The running log sorts after every dated log, and dated logs in the order of days.
+        std::sort(listed.begin(), listed.end());
+        const bool running_listed = !listed.empty() && listed.back() == Running_Log_Name;
+        const size_t dated_count = listed.size() - (running_listed ? 1 : 0);
+        left_unread_ = dated_count > *newest_only_;
+        if (left_unread_)
+            listed.erase(listed.begin(),
+                         listed.begin() + static_cast<std::ptrdiff_t>(dated_count - *newest_only_));
+    }
+    for (const auto& listed_name : listed) {
+        std::string name = listed_name;
+        const auto entry_path = dir_ / name;
         // Looked at without opening: most logs have not changed since the last call.
         struct stat st {};
-        if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::stat(entry_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         const auto known = files_.find(name);
         if (known != files_.end() && known->second.Device == st.st_dev &&

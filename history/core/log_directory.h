@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -38,6 +39,12 @@ public:
     explicit Log_Directory(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
     const std::filesystem::path& Dir() const { return dir_; }
+
+    // Reads from now on only the running log and the newest `dated_logs` dated logs, by their
+    // names: a first look at a directory of years, whose whole reading takes seconds.
+    void Read_Only_Newest(size_t dated_logs) { newest_only_ = dated_logs; }
+    // Whether a listing left older dated logs unread.
+    bool Left_Logs_Unread() const { return left_unread_; }
 
     // Reads every log's new lines, dated logs in the order of their names (which is the order
     // of their days), then the running log. A last line without its line end is left for the
@@ -71,6 +78,8 @@ private:
     };
 
     std::filesystem::path dir_;
+    std::optional<size_t> newest_only_;
+    bool left_unread_ = false;
     std::map<std::string, File_State> files_;
     std::string buffer_;
 };

@@ -1,5 +1,8 @@
 #include "record_store.h"
 
+#include "day_seal.h"
+#include "day_summary.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -18,6 +21,63 @@ bool Before(const Stored_Record& a, std::int64_t minute, std::uint16_t zone) {
 
 } // namespace
 
+// A page looked at opens its day once, not at each of its questions (the day, its summary,
+// its neighbours), and the few days a user goes back and forth between stay open.
+struct Record_Store::Opened_Days {
+    static constexpr size_t Kept = 8;
+
+    std::shared_ptr<const Day_Records> Find(Day_Key key) {
+        std::lock_guard lock(Lock);
+        for (auto it = Days.begin(); it != Days.end(); ++it)
+            if (it->first == key) {
+                Days.splice(Days.begin(), Days, it);
+                return it->second;
+            }
+        return nullptr;
+    }
+    void Keep(Day_Key key, std::shared_ptr<const Day_Records> day) {
+        std::lock_guard lock(Lock);
+        Days.remove_if([&](const auto& d) { return d.first == key; });
+        Days.emplace_front(key, std::move(day));
+        if (Days.size() > Kept)
+            Days.pop_back();
+    }
+    void Forget(Day_Key key) {
+        std::lock_guard lock(Lock);
+        Days.remove_if([&](const auto& d) { return d.first == key; });
+    }
+    void Forget_All() {
+        std::lock_guard lock(Lock);
+        Days.clear();
+    }
+    std::int64_t Bytes() {
+        std::lock_guard lock(Lock);
+        std::int64_t bytes = 0;
+        for (const auto& [key, day] : Days)
+            bytes += static_cast<std::int64_t>(day->Records.capacity() * sizeof(Stored_Record) +
+                                               day->Text.capacity());
+        return bytes;
+    }
+
+    std::mutex Lock;
+    std::list<std::pair<Day_Key, std::shared_ptr<const Day_Records>>> Days; // last used first
+};
+
+Record_Store::Record_Store() : opened_(std::make_unique<Opened_Days>()) {}
+Record_Store::Record_Store(Record_Store&&) noexcept = default;
+Record_Store& Record_Store::operator=(Record_Store&&) noexcept = default;
+Record_Store::~Record_Store() = default;
+
+void Take_Readings(const Record& record, Stored_Record& stored) {
+    stored.Frequency = record.Frequency;
+    stored.Time_Error = record.Time_Error;
+    stored.Demand = static_cast<float>(record.Demand);
+    stored.Capacity = static_cast<float>(record.Capacity);
+    stored.Wind = static_cast<float>(record.Wind);
+    stored.Wind_Percent = record.Wind_Percent;
+    stored.DC_Net = static_cast<float>(record.DC_Net);
+}
+
 std::uint16_t Record_Store::Zone_Index(std::string_view zone) {
     // A log holds one or two zone texts for months on end.
     if (!zones_.empty() && zones_[last_zone_] == zone)
@@ -33,8 +93,45 @@ std::uint16_t Record_Store::Zone_Index(std::string_view zone) {
     return last_zone_;
 }
 
-Record_Store::Added Record_Store::Add_To_Day(Day_Records& day, const Stored_Record& stored,
-                                             std::string_view text) {
+void Record_Store::Seal(Day_Key key, Held_Day& held) {
+    held.sealed_ = Seal_Day(*held.open_);
+    held.summary_ = std::make_shared<const Day_Summary>(Summarise_Day(*this, *held.open_, {}));
+    // What was just sealed is the likeliest day to be asked for next: the day before the one
+    // being read, or the one a page shows.
+    opened_->Keep(key, std::move(held.open_));
+    held.open_.reset();
+    open_days_.erase(key);
+}
+
+Day_Records& Record_Store::Open_For_Adding(Day_Key key, Held_Day& held) {
+    if (held.open_)
+        return *held.open_;
+    auto day = std::make_shared<Day_Records>();
+    day->Day = key;
+    if (held.count_ > 0)
+        Open_Sealed_Day(held.sealed_, *day);
+    // A day holds a record a minute: made to size once, not grown by doubling.
+    day->Records.reserve(std::max(Minutes_Per_Day, day->Records.size() + 1));
+    day->Text.reserve(std::max(Minutes_Per_Day * Usual_Text_Size, day->Text.size() + 256));
+    std::string().swap(held.sealed_);
+    held.summary_.reset();
+    held.open_ = std::move(day);
+    // Whoever holds the day as it was keeps it so; the next to find it sees what is added.
+    opened_->Forget(key);
+    open_days_.insert(key);
+    while (open_days_.size() > Open_Days_Kept) {
+        auto oldest = open_days_.begin();
+        if (*oldest == key)
+            ++oldest;
+        const Day_Key done = *oldest;
+        Seal(done, days_.at(done));
+    }
+    return *held.open_;
+}
+
+Record_Store::Added Record_Store::Add_To_Day(Day_Key key, Held_Day& held,
+                                             const Stored_Record& stored, std::string_view text) {
+    Day_Records& day = Open_For_Adding(key, held);
     auto& records = day.Records;
     Added added = Added::In_Order;
     auto position = records.end();
@@ -50,6 +147,7 @@ Record_Store::Added Record_Store::Add_To_Day(Day_Records& day, const Stored_Reco
     const auto offset = static_cast<std::uint32_t>(day.Text.size());
     day.Text.append(text);
     records.insert(position, stored)->Text_Offset = offset;
+    ++held.count_;
     ++count_;
     return added;
 }
@@ -64,15 +162,9 @@ Record_Store::Added Record_Store::Add(const Record& record) {
         return Added::Not_Placed;
 
     const Day_Key key = Day_Of(record.Time);
-    if (!last_day_ || last_day_->Day != key) {
-        auto [it, created] = days_.try_emplace(key, memory_.front().get());
-        if (created) {
-            // A day holds a record a minute: made to size once, not grown by doubling.
-            it->second.Day = key;
-            it->second.Records.reserve(Minutes_Per_Day);
-            it->second.Text.reserve(Minutes_Per_Day * Usual_Text_Size);
-        }
-        last_day_ = &it->second;
+    if (!last_day_ || last_key_ != key) {
+        last_day_ = &days_[key];
+        last_key_ = key;
     }
 
     Stored_Record stored;
@@ -82,14 +174,8 @@ Record_Store::Added Record_Store::Add(const Record& record) {
     stored.Hour = record.Time.Hour;
     stored.Clock_Minute = record.Time.Minute;
     stored.Second = record.Time.Second;
-    stored.Frequency = record.Frequency;
-    stored.Time_Error = record.Time_Error;
-    stored.Demand = static_cast<float>(record.Demand);
-    stored.Capacity = static_cast<float>(record.Capacity);
-    stored.Wind = static_cast<float>(record.Wind);
-    stored.Wind_Percent = record.Wind_Percent;
-    stored.DC_Net = static_cast<float>(record.DC_Net);
-    return Add_To_Day(*last_day_, stored, {first.data(), text_size});
+    Take_Readings(record, stored);
+    return Add_To_Day(key, *last_day_, stored, {first.data(), text_size});
 }
 
 std::int64_t Record_Store::Merge_From(Record_Store&& later) {
@@ -100,37 +186,71 @@ std::int64_t Record_Store::Merge_From(Record_Store&& later) {
         same_zones = same_zones && zone_of[z] == z;
     }
     std::int64_t duplicates = 0;
+    Day_Records opened;
     while (!later.days_.empty()) {
         auto node = later.days_.extract(later.days_.begin());
-        Day_Records& day = node.mapped();
-        if (!same_zones)
-            for (auto& r : day.Records)
+        const Day_Key key = node.key();
+        Held_Day& theirs = node.mapped();
+        if (!same_zones) {
+            auto day = std::make_shared<Day_Records>(View_Of(key, theirs, opened));
+            for (auto& r : day->Records)
                 r.Zone = zone_of[r.Zone];
-        auto here = days_.find(node.key());
+            theirs.open_ = std::move(day);
+            std::string().swap(theirs.sealed_);
+            theirs.summary_.reset();
+        }
+        auto here = days_.find(key);
         if (here == days_.end()) {
-            // Its records stay where they are, in memory this store now keeps.
-            count_ += static_cast<std::int64_t>(day.Records.size());
+            // Its records stay as they are, sealed or whole.
+            count_ += theirs.count_;
+            const bool open = theirs.open_ != nullptr;
             days_.insert(std::move(node));
+            if (open) {
+                open_days_.insert(key);
+                while (open_days_.size() > Open_Days_Kept) {
+                    const Day_Key done = *open_days_.begin();
+                    Seal(done, days_.at(done));
+                }
+            }
             continue;
         }
-        for (const auto& r : day.Records)
-            if (Add_To_Day(here->second, r, {day.Text.data() + r.Text_Offset, r.Text_Size}) ==
-                Added::Duplicate)
+        const Day_Records& records = View_Of(key, theirs, opened);
+        for (const auto& r : records.Records)
+            if (Add_To_Day(key, here->second, r,
+                           {records.Text.data() + r.Text_Offset, r.Text_Size}) == Added::Duplicate)
                 ++duplicates;
     }
-    for (auto& memory : later.memory_)
-        memory_.push_back(std::move(memory));
-    later.memory_.clear();
-    later.memory_.push_back(std::make_unique<Block_Memory>());
+    later.open_days_.clear();
+    later.opened_->Forget_All();
     later.count_ = 0;
     later.last_day_ = nullptr;
     last_day_ = nullptr;
     return duplicates;
 }
 
-const Day_Records* Record_Store::Find_Day(Day_Key day) const {
-    const auto found = days_.find(day);
-    return found == days_.end() ? nullptr : &found->second;
+const Day_Records& Record_Store::View_Of(Day_Key key, const Held_Day& held,
+                                         Day_Records& opened) const {
+    if (held.open_)
+        return *held.open_;
+    opened.Day = key;
+    Open_Sealed_Day(held.sealed_, opened);
+    return opened;
+}
+
+std::shared_ptr<const Day_Records> Record_Store::Find_Day(Day_Key key) const {
+    const auto found = days_.find(key);
+    if (found == days_.end())
+        return nullptr;
+    const Held_Day& held = found->second;
+    if (held.open_)
+        return held.open_;
+    if (auto day = opened_->Find(key))
+        return day;
+    auto day = std::make_shared<Day_Records>();
+    day->Day = key;
+    Open_Sealed_Day(held.sealed_, *day);
+    opened_->Keep(key, day);
+    return day;
 }
 
 Record_Time Record_Store::Time_Of(const Day_Records& day, const Stored_Record& r) const {
@@ -159,10 +279,16 @@ std::string_view Record_Store::Field_Text(const Day_Records& day, const Stored_R
 }
 
 std::int64_t Record_Store::Bytes_Held() const {
-    std::int64_t bytes = 0;
-    for (const auto& memory : memory_)
-        bytes += memory->Bytes_Reserved();
-    bytes += static_cast<std::int64_t>(days_.size() * (sizeof(Day_Records) + 4 * sizeof(void*)));
+    // A map node is the day, its key and three pointers besides.
+    constexpr std::int64_t Node_Bytes = sizeof(Held_Day) + sizeof(Day_Key) + 4 * sizeof(void*);
+    std::int64_t bytes = opened_->Bytes();
+    for (const auto& [key, held] : days_) {
+        bytes += Node_Bytes + static_cast<std::int64_t>(held.sealed_.capacity());
+        if (held.open_)
+            bytes += static_cast<std::int64_t>(
+                sizeof(Day_Records) + held.open_->Records.capacity() * sizeof(Stored_Record) +
+                held.open_->Text.capacity());
+    }
     for (const auto& zone : zones_)
         bytes += static_cast<std::int64_t>(zone.capacity() + sizeof zone);
     return bytes;

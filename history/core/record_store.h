@@ -1,22 +1,26 @@
-// Every record read, by page day, each minute once. A year is half a million records, so a
-// record is kept compact: its numbers for the charts and the sums, and the text of its
-// readings as written, in one block of text per day.
+// Every record read, by page day, each minute once. Ten years are five million records, so a
+// record is kept compact (its numbers for the charts and the sums, and the text of its readings
+// as written, in one block of text per day) and a day that no longer gains records is sealed:
+// kept compressed, and opened again only when it is looked at.
 #pragma once
 
-#include "block_memory.h"
 #include "record_line.h"
 #include "record_time.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
-#include <memory_resource>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace tazel {
+
+struct Day_Summary;
 
 struct Stored_Record {
     std::int64_t Minute = 0;       // Minute_Key of its time
@@ -37,27 +41,61 @@ struct Stored_Record {
     float DC_Net = 0;
 };
 
-struct Day_Records {
-    explicit Day_Records(std::pmr::memory_resource* memory) : Records(memory), Text(memory) {}
+// The record's numbers as the store keeps them, from the record read.
+void Take_Readings(const Record& record, Stored_Record& stored);
 
+struct Day_Records {
     Day_Key Day;
     // In time order, by (Minute, Zone): a minute of another zone text at the same clock time
     // (01:30 CDT and 01:30 CST at the end of daylight time) is another minute.
-    std::pmr::vector<Stored_Record> Records;
-    std::pmr::string Text;
+    std::vector<Stored_Record> Records;
+    std::string Text;
+};
+
+// What the store holds of one day: the day whole while it may still gain records, or sealed.
+class Held_Day {
+public:
+    std::int64_t Record_Count() const { return count_; }
+    bool Sealed() const { return !open_; }
+    // A sealed day's summary of its records, made as it was sealed, without its events (they
+    // can still change with the days after): a range of years is summed up without opening them.
+    const Day_Summary* Records_Summary() const { return summary_.get(); }
+
+private:
+    friend class Record_Store;
+    std::int64_t count_ = 0;
+    std::shared_ptr<Day_Records> open_;
+    std::string sealed_;
+    std::shared_ptr<const Day_Summary> summary_;
 };
 
 class Record_Store {
 public:
     enum class Added { In_Order, Out_Of_Order, Duplicate, Not_Placed };
 
+    Record_Store();
+    Record_Store(Record_Store&&) noexcept;
+    Record_Store& operator=(Record_Store&&) noexcept;
+    ~Record_Store();
+
     // Adds a record read from a log. In_Order when it goes after every record of its day,
     // Out_Of_Order when earlier records of its day follow it, Duplicate when its day already
     // holds its minute (with the same zone text): the first copy read stays.
     Added Add(const Record& record);
 
-    const std::map<Day_Key, Day_Records>& Days() const { return days_; }
-    const Day_Records* Find_Day(Day_Key day) const;
+    const std::map<Day_Key, Held_Day>& Days() const { return days_; }
+    // The day's records, opened if sealed. They stay as they are for as long as they are held,
+    // even if the store seals, opens or adds to the day meanwhile; a day that gains records
+    // afterwards is found again to see them. Safe on several threads at once, as long as none
+    // adds.
+    std::shared_ptr<const Day_Records> Find_Day(Day_Key day) const;
+    // Hands each day from `from` to `to`, oldest first, to `visit`: for going through many days
+    // without keeping them.
+    template <typename Visit> void For_Each_Day(Day_Key from, Day_Key to, Visit&& visit) const {
+        Day_Records opened;
+        for (auto it = days_.lower_bound(from); it != days_.end() && it->first <= to; ++it)
+            visit(View_Of(it->first, it->second, opened));
+    }
     std::int64_t Record_Count() const { return count_; }
 
     std::string_view Zone_Text(std::uint16_t zone) const { return zones_[zone]; }
@@ -75,23 +113,29 @@ public:
     // held twice over. For loading parts of a directory side by side.
     std::int64_t Merge_From(Record_Store&& later);
 
+    // The days kept whole at once. Reading goes forward through the days, so the oldest of
+    // them is the one done with when another opens; the day being recorded, the newest, stays.
+    static constexpr size_t Open_Days_Kept = 4;
+
 private:
     std::uint16_t Zone_Index(std::string_view zone);
-    Added Add_To_Day(Day_Records& day, const Stored_Record& stored, std::string_view text);
+    Added Add_To_Day(Day_Key key, Held_Day& held, const Stored_Record& stored,
+                     std::string_view text);
+    // Makes the day whole to add to it, sealing the oldest other if too many are.
+    Day_Records& Open_For_Adding(Day_Key key, Held_Day& held);
+    void Seal(Day_Key key, Held_Day& held);
+    const Day_Records& View_Of(Day_Key key, const Held_Day& held, Day_Records& opened) const;
 
-    // The days' records live in these; the first is this store's own, the others came with
-    // merged stores.
-    std::vector<std::unique_ptr<Block_Memory>> memory_ = [] {
-        std::vector<std::unique_ptr<Block_Memory>> memory;
-        memory.push_back(std::make_unique<Block_Memory>());
-        return memory;
-    }();
-    std::map<Day_Key, Day_Records> days_;
+    struct Opened_Days; // the few sealed days opened last, for Find_Day
+    std::map<Day_Key, Held_Day> days_;
+    std::set<Day_Key> open_days_;
+    std::unique_ptr<Opened_Days> opened_;
     std::vector<std::string> zones_;
     std::unordered_map<std::string, std::uint16_t> zone_index_;
     std::uint16_t last_zone_ = 0;
     std::int64_t count_ = 0;
-    Day_Records* last_day_ = nullptr;
+    Held_Day* last_day_ = nullptr;
+    Day_Key last_key_;
 };
 
 } // namespace tazel

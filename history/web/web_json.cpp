@@ -229,7 +229,7 @@ std::string Days_Json(const History& history) {
         Append_Json_String(out, Day_Text(it->first));
         out += ',';
         Append_Key(out, "records");
-        Append_Number(out, static_cast<std::int64_t>(it->second.Records.size()));
+        Append_Number(out, it->second.Record_Count());
         out += '}';
     }
     out += "]}";
@@ -238,7 +238,7 @@ std::string Days_Json(const History& history) {
 
 std::optional<std::string> Day_Json(const History& history, Day_Key key) {
     const Record_Store& store = history.Store();
-    const Day_Records* day = store.Find_Day(key);
+    const auto day = store.Find_Day(key);
     if (!day || day->Records.empty())
         return std::nullopt;
     std::string out = "{";

@@ -17,7 +17,7 @@ std::optional<Latest_Record> Find_Latest_Record(const History& history) {
     const auto day = Live_Day(history);
     if (!day)
         return std::nullopt;
-    const Day_Records* records = history.Store().Find_Day(*day);
+    const auto records = history.Store().Find_Day(*day);
     if (!records || records->Records.empty())
         return std::nullopt;
     return Latest_Record{records, &records->Records.back()};

@@ -44,7 +44,7 @@ inline constexpr std::array<Web_Reading, 12> Web_Readings{{
 }};
 
 struct Latest_Record {
-    const Day_Records* Day = nullptr;
+    std::shared_ptr<const Day_Records> Day;
     const Stored_Record* Record = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "web_pages.h"
 #include "web_request.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -28,6 +29,9 @@ constexpr std::string_view Html_Type = "text/html; charset=utf-8";
 constexpr std::string_view Json_Type = "application/json";
 constexpr std::string_view Text_Type = "text/plain; charset=utf-8";
 constexpr std::string_view Csv_Type = "text/csv; charset=utf-8";
+// The running log and the two days before it: the live day whole, with the events that ran
+// into it and the day before to go back to.
+constexpr size_t Dated_Logs_First = 3;
 constexpr std::string_view Metrics_Type = "text/plain; version=0.0.4; charset=utf-8";
 
 Web_Response Error(int status, std::string_view reason) {
@@ -69,12 +73,34 @@ Web_Site::Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> cre
       chart_library_(Read_Whole_File(chart_library)) {}
 
 Refresh_Result Web_Site::Follow() {
+    // The newest days of years of logs are read first, so the day being recorded is answered
+    // while the rest are read.
+    const bool first = [&] {
+        std::lock_guard lock(first_lock_);
+        return !read_once_ && !looked_;
+    }();
+    if (first) {
+        auto look = std::make_shared<History>(history_.Dir());
+        look->Read_Only_Newest(Dated_Logs_First);
+        try {
+            look->Refresh();
+        } catch (const std::system_error&) {
+            look.reset(); // the whole reading says why
+        }
+        {
+            std::lock_guard lock(first_lock_);
+            first_look_ = std::move(look);
+            looked_ = true;
+        }
+        first_read_.notify_all();
+    }
     struct Tell_First_Reading {
         Web_Site& site;
         ~Tell_First_Reading() {
             {
                 std::lock_guard lock(site.first_lock_);
                 site.read_once_ = true;
+                site.first_look_.reset();
             }
             site.first_read_.notify_all();
         }
@@ -89,6 +115,30 @@ Refresh_Result Web_Site::Follow() {
 void Web_Site::Wait_For_First_Reading() const {
     std::unique_lock lock(first_lock_);
     first_read_.wait(lock, [&] { return read_once_; });
+}
+
+std::shared_ptr<const History> Web_Site::First_Look() const {
+    std::unique_lock lock(first_lock_);
+    first_read_.wait(lock, [&] { return read_once_ || looked_; });
+    return read_once_ ? nullptr : first_look_;
+}
+
+std::optional<Web_Response> Web_Site::Answer_From_First_Look(const Web_Route& route) const {
+    if (route.Page != Web_Page::Api_Live && route.Page != Web_Page::Api_Day)
+        return std::nullopt;
+    const auto look = First_Look();
+    if (!look)
+        return std::nullopt;
+    if (route.Page == Web_Page::Api_Live)
+        return Ok(Json_Type, Live_Json(*look));
+    // Any other day waits for the whole reading.
+    const auto whole = look->Whole_Days();
+    if (!std::binary_search(whole.begin(), whole.end(), *route.Day))
+        return std::nullopt;
+    auto json = Day_Json(*look, *route.Day);
+    if (!json)
+        return std::nullopt;
+    return Ok(Json_Type, std::move(*json));
 }
 
 std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
@@ -159,6 +209,8 @@ Web_Response Web_Site::Answer_Route(std::string_view target) const {
         break;
     }
 
+    if (auto early = Answer_From_First_Look(route))
+        return std::move(*early);
     Wait_For_First_Reading();
     if (route.Page == Web_Page::Api_Day) {
         auto json = Cached_Day_Json(*route.Day);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -32,10 +33,13 @@ struct Web_Response {
     std::vector<std::pair<std::string, std::string>> Headers;
 };
 
+struct Web_Route;
+
 class Web_Site {
 public:
     // Reads nothing yet: Follow reads the logs. Answers from the records wait for the first
-    // Follow to end; the pages and files built in do not.
+    // Follow to end; the pages and files built in do not, nor do the live day's: the first
+    // Follow reads the newest logs first and answers the live day from them meanwhile.
     Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> credentials,
              std::filesystem::path chart_library = std::string(Chart_Library_File));
 
@@ -52,6 +56,9 @@ private:
     Web_Response Answer_Route(std::string_view target) const;
     std::optional<std::string> Cached_Day_Json(Day_Key day) const;
     void Wait_For_First_Reading() const;
+    // The newest logs, while the first Follow reads the rest; nothing once it has.
+    std::shared_ptr<const History> First_Look() const;
+    std::optional<Web_Response> Answer_From_First_Look(const Web_Route& route) const;
 
     History history_;
     std::optional<Web_Credentials> credentials_;
@@ -60,6 +67,8 @@ private:
     mutable std::mutex first_lock_;
     mutable std::condition_variable first_read_;
     bool read_once_ = false;
+    std::shared_ptr<const History> first_look_; // under first_lock_
+    bool looked_ = false;
 
     // Every client of a live page asks for the same day after each record: it is made once per
     // change of the logs, and answered from here without holding up the follow.

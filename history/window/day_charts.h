@@ -62,7 +62,7 @@ private:
     std::array<QGraphicsLineItem*, Day_Chart_Count> crosshairs_{};
     Day_Series series_;
     const Record_Store* store_ = nullptr;
-    const Day_Records* day_ = nullptr;
+    std::shared_ptr<const Day_Records> day_;
     qint64 day_start_msecs_ = 0;
     int first_second_ = 0, last_second_ = 86400; // the span in view
     bool fitting_ = false;

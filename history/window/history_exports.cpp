@@ -129,7 +129,7 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
         return History_Exit_No_Directory;
     }
     if (options.Png_File) {
-        const Day_Records* day = history.Store().Find_Day(*options.Day);
+        const auto day = history.Store().Find_Day(*options.Day);
         if (!day || day->Records.empty()) {
             err << Program << "no records of " << Day_Text(*options.Day) << " in '"
                 << options.Dir.string() << "'\n";

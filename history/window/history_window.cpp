@@ -65,6 +65,10 @@ std::filesystem::path Full_Path(std::filesystem::path dir) {
 // Where the window's size and place are kept between starts.
 constexpr const char* Geometry_Key = "window/geometry";
 
+// The running log and the two days before it: the day being recorded whole, and the day
+// before to go back to.
+constexpr size_t Dated_Logs_First = 3;
+
 const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "at"};
 
 } // namespace
@@ -72,26 +76,41 @@ const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "
 History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key> first_day,
                                std::optional<Day_Key> range_from, std::optional<Day_Key> range_to,
                                QWidget* parent)
-    : QWidget(parent), history_(Full_Path(std::move(dir))), range_from_(range_from),
-      range_to_(range_to) {
-    setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_.Dir().string()));
+    : QWidget(parent), history_(std::make_shared<History>(Full_Path(std::move(dir)))),
+      range_from_(range_from), range_to_(range_to) {
+    setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_->Dir().string()));
     Build_Controls();
     Place_Window();
     Connect_Handlers();
     status_->setText(
-        QString("Reading %1 ...").arg(QString::fromStdString(history_.Dir().string())));
-    // Years of logs take a while to read: the window stays live meanwhile, and touches the
-    // history only once the reader is done with it.
-    reader_ = std::thread([this, first_day] {
+        QString("Reading %1 ...").arg(QString::fromStdString(history_->Dir().string())));
+    // Years of logs take a while to read: the window stays live meanwhile. The reader reads
+    // the newest logs first and hands them over to be shown, then reads every log into a
+    // history of its own and hands that over when it is done.
+    reader_ = std::thread([this, dir = history_->Dir(), first_day] {
+        auto look = std::make_shared<History>(dir);
+        look->Read_Only_Newest(Dated_Logs_First);
+        try {
+            look->Refresh();
+            QMetaObject::invokeMethod(
+                this, [this, look, first_day] { First_Look_Done(look, first_day); },
+                Qt::QueuedConnection);
+        } catch (const std::system_error&) {
+            // The whole reading says why.
+        }
+        auto whole = std::make_shared<History>(dir);
         auto first = std::make_shared<Refresh_Result>();
         auto error = std::make_shared<std::string>();
         try {
-            *first = history_.Refresh();
+            *first = whole->Refresh();
         } catch (const std::system_error& e) {
             *error = e.what();
         }
         QMetaObject::invokeMethod(
-            this, [this, first, error, first_day] { First_Read_Done(*first, *error, first_day); },
+            this,
+            [this, whole, first, error, first_day] {
+                First_Read_Done(whole, *first, *error, first_day);
+            },
             Qt::QueuedConnection);
     });
 }
@@ -108,24 +127,45 @@ bool History_Window::Wait_For_First_Read(int timeout_ms) {
     return !reading_;
 }
 
-void History_Window::First_Read_Done(const Refresh_Result& first, const std::string& error,
+void History_Window::First_Look_Done(std::shared_ptr<History> look,
                                      std::optional<Day_Key> first_day) {
+    history_ = std::move(look);
+    Fill_Day_List();
+    const auto whole = history_->Whole_Days();
+    const Day_Key newest =
+        history_->Running_Day().value_or(whole.empty() ? Day_Key{} : whole.back());
+    const Day_Key wanted = first_day.value_or(newest);
+    if (std::binary_search(whole.begin(), whole.end(), wanted))
+        Show_Day(wanted);
+    status_->setText(QString("Reading the older days of %1 ...")
+                         .arg(QString::fromStdString(history_->Dir().string())));
+}
+
+void History_Window::First_Read_Done(std::shared_ptr<History> whole, const Refresh_Result& first,
+                                     const std::string& error, std::optional<Day_Key> first_day) {
     reader_.join();
     reading_ = false;
+    // The first look goes: whatever showed it is shown again from the whole reading at once.
+    history_ = std::move(whole);
     if (!error.empty()) {
+        Fill_Day_List();
+        if (shown_)
+            Show_Day(*shown_);
         status_->setText(QString("Cannot read %1: %2")
-                             .arg(QString::fromStdString(history_.Dir().string()),
+                             .arg(QString::fromStdString(history_->Dir().string()),
                                   QString::fromLocal8Bit(error.c_str())));
         return;
     }
     Fill_Day_List();
-    const auto days = history_.Days();
+    const auto days = history_->Days();
     if (first_day)
         Show_Day(*first_day);
+    else if (shown_)
+        Show_Day(*shown_); // the newest, or the one chosen since
     else if (!days.empty())
         Show_Day(days.back());
     if (!days.empty())
-        range_->Show_Range(history_, range_from_.value_or(days.front()),
+        range_->Show_Range(*history_, range_from_.value_or(days.front()),
                            range_to_.value_or(days.back()));
     Show_Status(first);
     follow_timer_->start(Follow_Interval_Ms);
@@ -260,8 +300,8 @@ void History_Window::Connect_Handlers() {
 void History_Window::Fill_Day_List() {
     const QSignalBlocker block(day_list_);
     day_list_->clear();
-    const auto days = history_.Days();
-    const auto today = history_.Running_Day();
+    const auto days = history_->Days();
+    const auto today = history_->Running_Day();
     for (auto it = days.rbegin(); it != days.rend(); ++it) {
         QString text = Bytes(Day_Text(*it));
         if (today && *it == *today)
@@ -282,7 +322,7 @@ void History_Window::Show_Day(Day_Key day) {
                 day_list_->setCurrentRow(i);
     }
     day_title_->setText(Bytes(Day_Text(day)));
-    charts_->Show_Day(history_, day);
+    charts_->Show_Day(*history_, day);
     Fill_Events();
     Fill_Summary();
 }
@@ -290,7 +330,7 @@ void History_Window::Show_Day(Day_Key day) {
 void History_Window::Move_Day(int step) {
     if (reading_)
         return;
-    const auto days = history_.Days();
+    const auto days = history_->Days();
     if (days.empty())
         return;
     if (!shown_) {
@@ -311,7 +351,7 @@ void History_Window::Move_Day(int step) {
 void History_Window::Fill_Events() {
     const QSignalBlocker block(event_table_);
     event_table_->clearContents();
-    const auto events = shown_ ? history_.Events_On(*shown_) : std::span<const Excursion_Event>{};
+    const auto events = shown_ ? history_->Events_On(*shown_) : std::span<const Excursion_Event>{};
     event_table_->setRowCount(static_cast<int>(events.size()));
     for (int row = 0; row < static_cast<int>(events.size()); ++row) {
         const auto& e = events[static_cast<size_t>(row)];
@@ -331,7 +371,7 @@ void History_Window::Fill_Summary() {
     summary_table_->clearContents();
     if (!shown_)
         return;
-    const Day_Summary s = history_.Summary(*shown_);
+    const Day_Summary s = history_->Summary(*shown_);
     auto at = [](const Extreme_Reading& e) {
         return Bytes(Plain_Number(e.Text)) + " at " + Bytes(Clock_Text(e.At));
     };
@@ -366,7 +406,7 @@ void History_Window::Event_Chosen() {
     const auto rows = event_table_->selectionModel()->selectedRows();
     if (rows.isEmpty() || !shown_)
         return;
-    const auto events = history_.Events_On(*shown_);
+    const auto events = history_->Events_On(*shown_);
     const auto row = static_cast<size_t>(rows.front().row());
     if (row >= events.size())
         return;
@@ -378,31 +418,31 @@ void History_Window::Event_Chosen() {
 void History_Window::Follow_Logs() {
     if (reading_)
         return;
-    const auto today_before = history_.Running_Day();
-    const auto days_before = history_.Days();
+    const auto today_before = history_->Running_Day();
+    const auto days_before = history_->Days();
     Refresh_Result result;
     try {
-        result = history_.Refresh();
+        result = history_->Refresh();
     } catch (const std::system_error& e) {
         status_->setText(QString("Cannot read %1: %2")
-                             .arg(QString::fromStdString(history_.Dir().string()), e.what()));
+                             .arg(QString::fromStdString(history_->Dir().string()), e.what()));
         return;
     }
-    if (result.Days_Changed.empty() && history_.Running_Day() == today_before)
+    if (result.Days_Changed.empty() && history_->Running_Day() == today_before)
         return;
-    const bool new_day = history_.Running_Day() != today_before;
+    const bool new_day = history_->Running_Day() != today_before;
     Fill_Day_List();
     // Following the monitor's day: on into the next one when the monitor moves on.
-    if (new_day && today_before && shown_ == today_before && history_.Running_Day())
-        Show_Day(*history_.Running_Day());
+    if (new_day && today_before && shown_ == today_before && history_->Running_Day())
+        Show_Day(*history_->Running_Day());
     else if (shown_ &&
              std::binary_search(result.Days_Changed.begin(), result.Days_Changed.end(), *shown_))
         Show_Day(*shown_);
-    const auto days_now = history_.Days();
+    const auto days_now = history_->Days();
     if (!days_before.empty() && !days_now.empty() && days_now.back() != days_before.back())
         range_->Follow_New_Day(days_before.back(), days_now.back());
     else if (days_before.empty() && !days_now.empty())
-        range_->Show_Range(history_, days_now.front(), days_now.back());
+        range_->Show_Range(*history_, days_now.front(), days_now.back());
     // The first records in a directory that had none: show them.
     if (!shown_ && !days_now.empty())
         Show_Day(days_now.back());
@@ -411,20 +451,20 @@ void History_Window::Follow_Logs() {
 }
 
 void History_Window::Show_Status(const Refresh_Result&) {
-    if (history_.Store().Record_Count() == 0 && history_.Lines_Skipped() == 0) {
+    if (history_->Store().Record_Count() == 0 && history_->Lines_Skipped() == 0) {
         status_->setText(QString("No records yet in %1: the monitor writes its first about a "
                                  "minute after it starts.")
-                             .arg(QString::fromStdString(history_.Dir().string())));
+                             .arg(QString::fromStdString(history_->Dir().string())));
         return;
     }
     QString text = QString("%1: %2 days, %3 records")
-                       .arg(QString::fromStdString(history_.Dir().string()))
-                       .arg(history_.Store().Days().size())
-                       .arg(history_.Store().Record_Count());
-    if (history_.Lines_Skipped() > 0) {
-        const auto& first = history_.Skipped_Lines().front();
+                       .arg(QString::fromStdString(history_->Dir().string()))
+                       .arg(history_->Store().Days().size())
+                       .arg(history_->Store().Record_Count());
+    if (history_->Lines_Skipped() > 0) {
+        const auto& first = history_->Skipped_Lines().front();
         text += QString("; %1 lines skipped, the first %2 line %3: %4")
-                    .arg(history_.Lines_Skipped())
+                    .arg(history_->Lines_Skipped())
                     .arg(Bytes(first.File))
                     .arg(first.Line)
                     .arg(Bytes(first.Why));

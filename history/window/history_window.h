@@ -6,6 +6,7 @@
 #include "history.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,12 +32,13 @@ public:
                    QWidget* parent = nullptr);
     ~History_Window() override;
 
-    // Until the first read is done the window shows no day and the history is the reader's.
+    // Until the first read is done the window shows at most the newest days, read first, and
+    // neither follows the logs nor moves between days.
     bool Reading() const { return reading_; }
     // Runs the window's events until the first read is done; false when `timeout_ms` ran out.
     bool Wait_For_First_Read(int timeout_ms = 30000);
 
-    const History& Data() const { return history_; }
+    const History& Data() const { return *history_; }
     std::optional<Day_Key> Shown_Day() const { return shown_; }
     void Show_Day(Day_Key day);
     // One step of following the logs: reads what they gained and shows it.
@@ -58,8 +60,11 @@ protected:
 
 private:
     void Build_Controls();
-    void First_Read_Done(const Refresh_Result& first, const std::string& error,
-                         std::optional<Day_Key> first_day);
+    // The newest logs read: their newest day (or `first_day` if they hold it whole) is shown
+    // while the rest are read.
+    void First_Look_Done(std::shared_ptr<History> look, std::optional<Day_Key> first_day);
+    void First_Read_Done(std::shared_ptr<History> whole, const Refresh_Result& first,
+                         const std::string& error, std::optional<Day_Key> first_day);
     // Fits the window to the screen it opens on, or puts it back where it was last closed.
     void Place_Window();
     void Connect_Handlers();
@@ -69,7 +74,9 @@ private:
     void Event_Chosen();
     void Show_Status(const Refresh_Result& result);
 
-    History history_;
+    // What is shown: empty, then the newest logs, then every log. Touched only on the window's
+    // thread; the reader hands each over when it is done with it.
+    std::shared_ptr<History> history_;
     std::optional<Day_Key> shown_;
     std::optional<Day_Key> range_from_, range_to_;
 

@@ -1,0 +1,194 @@
+// Starting the history's web server over a directory of logs, as a user would: the time until
+// the page of the day being recorded answers, the time until every log is read, and the most
+// memory the server ever held, for ten years of dated logs (3,652 days, 5.3 million records)
+// and for one year, against a directory holding only the running log. Beside them, the whole
+// reading of the ten years in this process, against only reading their bytes.
+//
+// The ten years take a while to write and some 450 MB: they are written once into the temporary
+// directory and found there by the next run.
+#include "child_process.h"
+#include "history.h"
+#include "http_client.h"
+#include "year_logs.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int First_Year = 2013;
+constexpr int Years = 10;
+constexpr const char* Running = "Tazel_System_Conditions_Output.txt";
+// The running log holds the last day; its page is the first a user opens.
+constexpr const char* Last_Day = "2022-12-31";
+constexpr const char* Written = "written";
+
+struct Directories {
+    fs::path Ten_Years, One_Year, Running_Only;
+    std::vector<fs::path> Ten_Year_Files;
+    std::int64_t Ten_Year_Bytes = 0;
+};
+
+fs::path Cache_Root() {
+    const char* tmp = std::getenv("TMPDIR");
+    return fs::path(tmp && *tmp ? tmp : "/tmp") / "tazel-morvish-bench-ten-years-1";
+}
+
+// Ten years of dated logs, the last day of them as the running log; one year of the same files
+// (hard links) and the running log alone.
+const Directories& The_Directories() {
+    static const Directories* dirs = [] {
+        auto* d = new Directories;
+        const fs::path root = Cache_Root();
+        d->Ten_Years = root / "ten-years";
+        d->One_Year = root / "one-year";
+        d->Running_Only = root / "running-only";
+        if (!fs::exists(root / Written)) {
+            fs::remove_all(root);
+            for (const auto& dir : {d->Ten_Years, d->One_Year, d->Running_Only})
+                fs::create_directories(dir);
+            std::vector<fs::path> last_year;
+            for (int year = First_Year; year < First_Year + Years; ++year)
+                last_year = tazel::bench::Write_Year_Logs(d->Ten_Years, year);
+            fs::rename(last_year.back(), d->Ten_Years / Running);
+            last_year.back() = d->Ten_Years / Running;
+            for (const auto& file : last_year)
+                fs::create_hard_link(file, d->One_Year / file.filename());
+            fs::create_hard_link(d->Ten_Years / Running, d->Running_Only / Running);
+            std::ofstream(root / Written) << "complete\n";
+        }
+        for (const auto& entry : fs::directory_iterator(d->Ten_Years)) {
+            d->Ten_Year_Files.push_back(entry.path());
+            d->Ten_Year_Bytes += static_cast<std::int64_t>(entry.file_size());
+        }
+        std::sort(d->Ten_Year_Files.begin(), d->Ten_Year_Files.end());
+        return d;
+    }();
+    return *dirs;
+}
+
+std::int64_t Peak_Resident_Bytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+// Starts the server on `dir`, asks for the last day's page data until it comes, then for the
+// metrics, which wait for every log to be read.
+void Serve(benchmark::State& state, const fs::path& dir) {
+    using tazel::testing::Child;
+    double first_page = 0, all_read = 0, peak = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Child server(
+            {TAZEL_HISTORY_PROGRAM, dir.string(), "--serve", "127.0.0.1:0"},
+            Child::Options{.pipe_stdout = true, .environment = {"QT_QPA_PLATFORM=", "DISPLAY="}});
+        const auto line = server.Read_Line(start + std::chrono::seconds(20));
+        if (!line) {
+            state.SkipWithError("the server did not start");
+            break;
+        }
+        const int port = std::stoi(*line);
+        const std::string day_target = std::string("/api/day/") + Last_Day;
+        while (tazel::testing::Http_Get(port, day_target).Status != 200) {
+            if (Clock::now() - start > std::chrono::seconds(60)) {
+                state.SkipWithError("the last day never answered");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto answered = Clock::now();
+        const auto metrics = tazel::testing::Http_Exchange(
+            port, "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+            std::chrono::seconds(120));
+        const auto read = Clock::now();
+        if (metrics.Status != 200) {
+            state.SkipWithError("the metrics did not answer");
+            break;
+        }
+        peak = static_cast<double>(Peak_Resident_Bytes(server.Pid()));
+        server.Signal(SIGTERM);
+        server.Wait_Until(Clock::now() + std::chrono::seconds(10));
+        first_page = std::chrono::duration<double>(answered - start).count();
+        all_read = std::chrono::duration<double>(read - start).count();
+        state.SetIterationTime(first_page);
+    }
+    state.counters["first_page_s"] = first_page;
+    state.counters["all_read_s"] = all_read;
+    state.counters["peak_resident_MB"] = peak / 1e6;
+}
+
+void BM_Floor_Serve_Running_Log(benchmark::State& state) {
+    Serve(state, The_Directories().Running_Only);
+}
+BENCHMARK(BM_Floor_Serve_Running_Log)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+void BM_Serve_One_Year(benchmark::State& state) {
+    Serve(state, The_Directories().One_Year);
+}
+BENCHMARK(BM_Serve_One_Year)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+void BM_Serve_Ten_Years(benchmark::State& state) {
+    Serve(state, The_Directories().Ten_Years);
+}
+BENCHMARK(BM_Serve_Ten_Years)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// Open, read whole into one reused buffer, close: what any reader of these files must do.
+void BM_Floor_Read_Ten_Years(benchmark::State& state) {
+    const auto& dirs = The_Directories();
+    std::string buffer;
+    for (auto _ : state) {
+        tazel::bench::Read_Files_Whole(dirs.Ten_Year_Files, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * dirs.Ten_Year_Bytes);
+}
+BENCHMARK(BM_Floor_Read_Ten_Years)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every record, every event and every day's summary of the ten years.
+void BM_Ten_Years_Load(benchmark::State& state) {
+    const auto& dirs = The_Directories();
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        tazel::History history(dirs.Ten_Years);
+        history.Refresh();
+        const auto rows = history.Summaries({First_Year, 1, 1}, {First_Year + Years - 1, 12, 31});
+        benchmark::DoNotOptimize(rows.data());
+        records = history.Store().Record_Count();
+        if (rows.size() != 3652 || history.Lines_Skipped() != 0)
+            state.SkipWithError("the ten years did not load whole");
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.SetBytesProcessed(state.iterations() * dirs.Ten_Year_Bytes);
+}
+BENCHMARK(BM_Ten_Years_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+// A finished day kept compressed. Ten years of records held whole are over half a gigabyte;
+// compressed, a day is a fraction of its log, and opening one again takes well under a
+// millisecond, which a day looked at now and then can afford.
+#pragma once
+
+#include "record_store.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tazel {
+
+// What cannot be opened again: only a fault of the memory it was kept in.
+class Sealed_Day_Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Seal_Day(const Day_Records& day);
+// Fills `day` (its records and text; its key is the caller's) from what Seal_Day made.
+// Throws Sealed_Day_Error if the bytes are not whole, or not what Seal_Day made.
+void Open_Sealed_Day(std::string_view sealed, Day_Records& day);
+
+} // namespace tazel
