@@ -1,5 +1,6 @@
 #include "web_json.h"
 
+#include "number_text.h"
 #include "web_readings.h"
 
 #include <charconv>
@@ -60,6 +61,10 @@ void Append_Extremes(std::string& out, std::string_view key, const Reading_Extre
         out += '{';
         Append_Key(out, "text");
         Append_Json_String(out, reading->Text);
+        out += ',';
+        // As the window shows it: "8691" for the record's "08691".
+        Append_Key(out, "plain");
+        Append_Json_String(out, Plain_Number(reading->Text));
         out += ',';
         Append_Key(out, "at");
         Append_Time(out, reading->At);
