@@ -147,6 +147,12 @@ constexpr std::array<std::pair<std::string_view, Chart_Quantity>, Chart_Quantity
         {"dc_net_mw", Chart_Quantity::DC_Net},
     }};
 
+// Generous sizes of a day's answer: the head, latest readings and summary; a minute's seconds
+// and seven readings in the series; one event.
+constexpr size_t Day_Json_Fixed_Bytes = 4096;
+constexpr size_t Day_Json_Bytes_Per_Point = 64;
+constexpr size_t Day_Json_Bytes_Per_Event = 384;
+
 // Columns, not rows: a day is 1440 points of seven charts, and this is what the charts take.
 void Append_Series(std::string& out, const Day_Series& series) {
     out += '{';
@@ -235,7 +241,12 @@ std::optional<std::string> Day_Json(const History& history, Day_Key day) {
 }
 
 std::string Day_Json(const Web_Day& day) {
-    std::string out = "{";
+    // Room for the whole answer at once: grown by doubling, a day's was copied a dozen times
+    // over, and the copies with their fresh pages took twice as long as the writing.
+    std::string out;
+    out.reserve(Day_Json_Fixed_Bytes + day.Series.Seconds.size() * Day_Json_Bytes_Per_Point +
+                day.Events.size() * Day_Json_Bytes_Per_Event);
+    out += '{';
     Append_Key(out, "day");
     Append_Json_String(out, Day_Text(day.Day));
     out += ',';
