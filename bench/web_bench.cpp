@@ -1,6 +1,6 @@
 // The web server's answers, without the network: /metrics and a whole day's /api/day against
 // answers that read no records (a built-in file) and that copy the same day out (its CSV), and
-// following the running log alone and while 50 clients each ask for the day every second.
+// following the running log alone and while 50 live pages poll it every second.
 #include "temp_dir.h"
 #include "web_json.h"
 #include "web_site.h"
@@ -120,6 +120,23 @@ void BM_Floor_Follow_Alone(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_Follow_Alone)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
+// What the live page's script does at each poll: it asks whether a record was added and
+// fetches the live day again only then. Here the follow adds a record every few milliseconds,
+// so each poll fetches the day.
+void Poll_As_The_Page_Does(const tazel::Web_Site& site, std::string& shown) {
+    auto live = site.Answer("GET", "/api/live", std::nullopt);
+    if (live.Body == shown)
+        return;
+    const std::string key = "\"day\":\"";
+    const auto at = live.Body.find(key);
+    if (at == std::string::npos)
+        return;
+    auto response =
+        site.Answer("GET", "/api/day/" + live.Body.substr(at + key.size(), 10), std::nullopt);
+    benchmark::DoNotOptimize(response.Body.data());
+    shown = std::move(live.Body);
+}
+
 void BM_Follow_With_50_Clients(benchmark::State& state) {
     auto& day = The_Day();
     std::mutex mutex;
@@ -132,10 +149,10 @@ void BM_Follow_With_50_Clients(benchmark::State& state) {
             // Spread over the second, as clients that came at different times are.
             if (stopped.wait_for(lock, std::chrono::milliseconds(c * 20), [&] { return stop; }))
                 return;
+            std::string shown;
             do {
                 lock.unlock();
-                auto response = day.Site.Answer("GET", "/api/day/2014-01-02", std::nullopt);
-                benchmark::DoNotOptimize(response.Body.data());
+                Poll_As_The_Page_Does(day.Site, shown);
                 lock.lock();
             } while (!stopped.wait_for(lock, std::chrono::seconds(1), [&] { return stop; }));
         });

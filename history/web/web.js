@@ -219,7 +219,7 @@ function Extreme_Text(extremes, which) {
     if (!extremes)
         return "";
     const e = extremes[which];
-    return e.text + " at " + e.at.clock;
+    return e.plain + " at " + e.at.clock;
 }
 
 function Show_Summary(day) {
@@ -332,8 +332,8 @@ async function Show_Range() {
         const range = await Get_Json("/api/range" + span);
         Replace_Rows(document.getElementById("range-rows"), range.days.map(s => Row([
             Link("/day/" + s.day, s.day), s.records, s.day_minutes, s.events_low, s.events_high,
-            s.minutes_outside, s.demand_mw ? s.demand_mw.max.text : "", s.wind_mw ? s.wind_mw.max.text : "",
-            s.frequency_hz ? s.frequency_hz.min.text : "", s.frequency_hz ? s.frequency_hz.max.text : "",
+            s.minutes_outside, s.demand_mw ? s.demand_mw.max.plain : "", s.wind_mw ? s.wind_mw.max.plain : "",
+            s.frequency_hz ? s.frequency_hz.min.plain : "", s.frequency_hz ? s.frequency_hz.max.plain : "",
         ].map(cell => cell instanceof Node ? (() => { const td = Element("td"); td.appendChild(cell); return td; })() : cell))));
         if (typeof Chart !== "undefined") {
             const canvas = document.getElementById("chart-range");

@@ -10,6 +10,7 @@ NUL), so nothing listens on a port but the server under test."""
 import base64
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -157,6 +158,11 @@ def main():
         for key, text in zip(READINGS, last[8:]):
             shown = browser.evaluate("document.getElementById('reading-%s').textContent" % key)
             check(shown == text, "%s shows %r, the last record %r" % (key, shown, text))
+        # The summary's figures as the window shows them, without the records' leading zeros.
+        summary = browser.evaluate(
+            "[...document.querySelectorAll('#summary td')].map(c => c.textContent)")
+        check(summary and not any(re.search(r"(^|/ )0\d", cell) for cell in summary),
+              "the summary shows plain numbers: %s" % summary)
         if screenshot_dir:
             browser.screenshot(os.path.join(screenshot_dir, "web-live.png"), 1300, 1000)
             browser.screenshot(os.path.join(screenshot_dir, "web-live-narrow.png"), 420, 900)

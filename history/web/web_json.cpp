@@ -1,6 +1,6 @@
 #include "web_json.h"
 
-#include "day_series.h"
+#include "number_text.h"
 #include "web_readings.h"
 
 #include <charconv>
@@ -62,6 +62,10 @@ void Append_Extremes(std::string& out, std::string_view key, const Reading_Extre
         Append_Key(out, "text");
         Append_Json_String(out, reading->Text);
         out += ',';
+        // As the window shows it: "8691" for the record's "08691".
+        Append_Key(out, "plain");
+        Append_Json_String(out, Plain_Number(reading->Text));
+        out += ',';
         Append_Key(out, "at");
         Append_Time(out, reading->At);
         out += '}';
@@ -119,17 +123,15 @@ void Append_Event(std::string& out, const Excursion_Event& e, bool open) {
     out += '}';
 }
 
-// The readings of one record as it wrote them, with its time.
-void Append_Readings(std::string& out, const Record_Store& store, const Day_Records& day,
-                     const Stored_Record& r) {
+// The readings of the latest record as it wrote them, with its time.
+void Append_Readings(std::string& out, const Web_Day& day) {
     out += '{';
-    const Record_Time time = store.Time_Of(day, r);
     Append_Key(out, "time");
-    Append_Time(out, time);
-    for (const auto& reading : Web_Readings) {
+    Append_Time(out, day.Latest_Time);
+    for (size_t i = 0; i < Web_Readings.size(); ++i) {
         out += ',';
-        Append_Key(out, reading.Json_Key);
-        Append_Json_String(out, store.Field_Text(day, r, reading.Field));
+        Append_Key(out, Web_Readings[i].Json_Key);
+        Append_Json_String(out, day.Latest_Readings[i]);
     }
     out += '}';
 }
@@ -145,9 +147,14 @@ constexpr std::array<std::pair<std::string_view, Chart_Quantity>, Chart_Quantity
         {"dc_net_mw", Chart_Quantity::DC_Net},
     }};
 
+// Generous sizes of a day's answer: the head, latest readings and summary; a minute's seconds
+// and seven readings in the series; one event.
+constexpr size_t Day_Json_Fixed_Bytes = 4096;
+constexpr size_t Day_Json_Bytes_Per_Point = 64;
+constexpr size_t Day_Json_Bytes_Per_Event = 384;
+
 // Columns, not rows: a day is 1440 points of seven charts, and this is what the charts take.
-void Append_Series(std::string& out, const Day_Records& day) {
-    const Day_Series series = Make_Day_Series(day);
+void Append_Series(std::string& out, const Day_Series& series) {
     out += '{';
     Append_Key(out, "seconds");
     out += '[';
@@ -179,16 +186,6 @@ void Append_Series(std::string& out, const Day_Records& day) {
         out += ']';
     }
     out += '}';
-}
-
-std::optional<Day_Key> Neighbour(const History& history, Day_Key day, bool later) {
-    const auto& days = history.Store().Days();
-    if (later) {
-        const auto it = days.upper_bound(day);
-        return it == days.end() ? std::nullopt : std::optional(it->first);
-    }
-    const auto it = days.lower_bound(day);
-    return it == days.begin() ? std::nullopt : std::optional(std::prev(it)->first);
 }
 
 } // namespace
@@ -236,46 +233,51 @@ std::string Days_Json(const History& history) {
     return out;
 }
 
-std::optional<std::string> Day_Json(const History& history, Day_Key key) {
-    const Record_Store& store = history.Store();
-    const auto day = store.Find_Day(key);
-    if (!day || day->Records.empty())
+std::optional<std::string> Day_Json(const History& history, Day_Key day) {
+    const auto copy = Copy_Web_Day(history, day);
+    if (!copy)
         return std::nullopt;
-    std::string out = "{";
+    return Day_Json(*copy);
+}
+
+std::string Day_Json(const Web_Day& day) {
+    // Room for the whole answer at once: grown by doubling, a day's was copied a dozen times
+    // over, and the copies with their fresh pages took twice as long as the writing.
+    std::string out;
+    out.reserve(Day_Json_Fixed_Bytes + day.Series.Seconds.size() * Day_Json_Bytes_Per_Point +
+                day.Events.size() * Day_Json_Bytes_Per_Event);
+    out += '{';
     Append_Key(out, "day");
-    Append_Json_String(out, Day_Text(key));
+    Append_Json_String(out, Day_Text(day.Day));
     out += ',';
     Append_Key(out, "running");
-    out += history.Running_Day() == key ? "true" : "false";
+    out += day.Running ? "true" : "false";
     out += ',';
     Append_Key(out, "previous");
-    Append_Day(out, Neighbour(history, key, false));
+    Append_Day(out, day.Previous);
     out += ',';
     Append_Key(out, "next");
-    Append_Day(out, Neighbour(history, key, true));
+    Append_Day(out, day.Next);
     out += ',';
     Append_Key(out, "records_total");
-    Append_Number(out, store.Record_Count());
+    Append_Number(out, day.Records_Total);
     out += ',';
     Append_Key(out, "latest");
-    Append_Readings(out, store, *day, day->Records.back());
+    Append_Readings(out, day);
     out += ',';
     Append_Key(out, "summary");
-    Append_Summary(out, history.Summary(key));
+    Append_Summary(out, day.Summary);
     out += ',';
     Append_Key(out, "events");
     out += '[';
-    const auto events = history.Events_On(key);
-    const auto all = history.Events();
-    for (size_t i = 0; i < events.size(); ++i) {
+    for (size_t i = 0; i < day.Events.size(); ++i) {
         if (i)
             out += ',';
-        const bool open = history.Last_Event_Open() && &events[i] == &all.back();
-        Append_Event(out, events[i], open);
+        Append_Event(out, day.Events[i], day.Last_Event_Open && i + 1 == day.Events.size());
     }
     out += "],";
     Append_Key(out, "series");
-    Append_Series(out, *day);
+    Append_Series(out, day.Series);
     out += '}';
     return out;
 }

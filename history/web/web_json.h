@@ -4,6 +4,7 @@
 #pragma once
 
 #include "history.h"
+#include "web_day.h"
 
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ void Append_Json_String(std::string& out, std::string_view text);
 std::string Days_Json(const History& history);
 // Nothing when the day has no records.
 std::optional<std::string> Day_Json(const History& history, Day_Key day);
+std::string Day_Json(const Web_Day& day);
 // {"day": the live day or null, "records_total": every record held}: it changes whenever a
 // record is added, so a page polls this and fetches the day again only then.
 std::string Live_Json(const History& history);

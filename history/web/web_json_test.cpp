@@ -42,6 +42,9 @@ TEST(Web_Json, Day_Holds_Gaps_Events_And_Latest_Readings) {
     EXPECT_EQ(json["summary"]["events_low"], 1);
     EXPECT_EQ(json["summary"]["minutes_outside"], 2);
     EXPECT_EQ(json["summary"]["frequency_hz"]["min"]["text"], "59.930");
+    // Shown as the window shows it, the record's own text beside it.
+    EXPECT_EQ(json["summary"]["wind_mw"]["max"]["text"], "09876");
+    EXPECT_EQ(json["summary"]["wind_mw"]["max"]["plain"], "9876");
 
     EXPECT_FALSE(Day_Json(history, {2013, 1, 5}));
     const auto days = nlohmann::json::parse(Days_Json(history));

@@ -1,5 +1,6 @@
 #include "web_server.h"
 
+#include "stop_signals.h"
 #include "web_site.h"
 
 #include <atomic>
@@ -36,15 +37,7 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
         }
     }
 
-    // SIGTERM and SIGINT are taken by one thread of our own, which stops the server: every
-    // other thread, the server's workers too, starts with them blocked.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    // A client that hangs up mid-answer must cost a failed write, not the server.
-    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t stop_signals = Block_Stop_Signals();
 
     Web_Site site(dir, std::move(credentials));
     // Years of logs take seconds to read: the server listens at once, its pages answer, and the

@@ -144,21 +144,31 @@ std::optional<Web_Response> Web_Site::Answer_From_First_Look(const Web_Route& ro
 std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
     // A few days kept: the live one and whichever others are being looked at.
     constexpr size_t Days_Kept = 8;
-    const std::uint64_t generation = generation_;
-    {
+    const auto kept = [&]() -> std::optional<std::optional<std::string>> {
         std::lock_guard lock(cache_lock_);
         const auto found = day_cache_.find(day);
-        if (found != day_cache_.end() && found->second.Generation == generation)
+        if (found != day_cache_.end() && found->second.Generation == generation_)
             return found->second.Json;
-    }
-    std::optional<std::string> json;
+        return std::nullopt;
+    };
+    if (auto json = kept())
+        return std::move(*json);
+    // The clients that ask while one makes the day take what it made.
+    std::lock_guard making(make_lock_);
+    if (auto json = kept())
+        return std::move(*json);
+    std::optional<Web_Day> copy;
     std::uint64_t made_at = 0;
     {
+        // Only the copy holds the history still; the JSON is made after, so the follow waits
+        // for a copy of one day at most.
         std::shared_lock lock(lock_);
-        // Read under the history's lock: no follow can come between the two.
         made_at = generation_;
-        json = Day_Json(history_, day);
+        copy = Copy_Web_Day(history_, day);
     }
+    std::optional<std::string> json;
+    if (copy)
+        json = Day_Json(*copy);
     std::lock_guard lock(cache_lock_);
     if (day_cache_.size() >= Days_Kept && !day_cache_.contains(day))
         day_cache_.clear();

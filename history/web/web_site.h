@@ -78,6 +78,7 @@ private:
         std::optional<std::string> Json;
     };
     mutable std::mutex cache_lock_;
+    mutable std::mutex make_lock_; // one day made at a time
     mutable std::map<Day_Key, Cached_Day> day_cache_;
 };
 

@@ -1,8 +1,13 @@
 #include "temp_dir.h"
+#include "web_json.h"
 #include "web_site.h"
 
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace tazel {
 namespace {
@@ -33,6 +38,36 @@ TEST(Web_Site, A_Day_Answered_Again_After_A_Follow_Holds_The_New_Record) {
         << "2013,005,01,05,00,00,30,CST,60.000,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18\r\n";
     site.Follow();
     EXPECT_EQ(site.Answer("GET", "/api/day/2013-01-05", std::nullopt).Status, 200);
+}
+
+// The day is made outside the history's lock and kept by the follow it was copied after: one
+// made from a copy older than its stamp would be answered until the next record.
+TEST(Web_Site, A_Day_Asked_For_While_The_Log_Is_Followed_Ends_As_The_Log_Does) {
+    testing::Temp_Dir dir;
+    dir.Write(Running, Rec("14:00", "60.000"));
+    Web_Site site(dir.Path(), std::nullopt);
+    site.Follow();
+    std::atomic<bool> done = false;
+    {
+        std::vector<std::jthread> clients;
+        for (int c = 0; c < 4; ++c)
+            clients.emplace_back([&] {
+                while (!done)
+                    EXPECT_EQ(site.Answer("GET", "/api/day/2013-01-04", std::nullopt).Status, 200);
+            });
+        for (int minute = 1; minute < 60; ++minute) {
+            char clock[6], freq[7];
+            std::snprintf(clock, sizeof clock, "14:%02d", minute);
+            std::snprintf(freq, sizeof freq, "59.9%02d", minute);
+            std::ofstream(dir / Running, std::ios::binary | std::ios::app) << Rec(clock, freq);
+            site.Follow();
+        }
+        done = true;
+    }
+    History fresh(dir.Path());
+    fresh.Refresh();
+    EXPECT_EQ(site.Answer("GET", "/api/day/2013-01-04", std::nullopt).Body,
+              Day_Json(fresh, {2013, 1, 4}).value());
 }
 
 TEST(Web_Site, Answers_Only_Get_And_Head_And_Always_With_The_Policy) {

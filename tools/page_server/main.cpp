@@ -2,6 +2,7 @@
 // demo and for the fetcher's tests, with faults on request (?fault=slow, trickle, empty,
 // status500, huge, huge_chunked, lf, drop, garbage).
 #include "page_simulation.h"
+#include "stop_signals.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -16,7 +17,6 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
-#include <pthread.h>
 #include <random>
 #include <string>
 #include <string_view>
@@ -258,15 +258,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Every thread started from here on inherits the mask, so the signals reach only the
-    // waiting thread below, which can stop the server safely (a signal handler could not).
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    // A client that hangs up mid-answer must cost a failed write, not the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before any thread starts: the signals reach only the waiting thread below.
+    const sigset_t stop_signals = tazel::Block_Stop_Signals();
 
     Simulated_Clock clock(options->Start.value_or(Local_Now()), options->Speed);
     std::uint64_t seed = options->Seed;
