@@ -129,12 +129,18 @@ Exact_Decimal Exact(double value) {
     exact.negative = value < 0;
     if (value == 0)
         return exact;
-    // Every double has at most 767 significant decimal digits, so 800 after the first are all
-    // exact. to_chars rather than snprintf: snprintf writes the locale's decimal mark, and the
+    // The value is M / 2^q with M below 2^53, that is M * 5^q / 10^q: at most 17 + q * log10(5)
+    // significant digits, or 309 for a whole number, and never more than 767. Asking for just
+    // that many keeps a reading's value (q about 45) from costing the 800 digits of the worst
+    // case. to_chars rather than snprintf: snprintf writes the locale's decimal mark, and the
     // GUI library sets the locale from the user's environment.
+    int exponent2 = 0;
+    std::frexp(value, &exponent2);
+    const int q = 53 - exponent2;
+    const int precision = q <= 0 ? 310 : std::min(800, 18 + q * 7 / 10 + 1);
     char buffer[832];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                std::chars_format::scientific, 800);
+                                std::chars_format::scientific, precision);
     std::string_view written(buffer, static_cast<size_t>(result.ptr - buffer));
     size_t e = written.find('e');
     exact.digits = std::string(1, written[0]);
