@@ -82,9 +82,7 @@ std::vector<std::string> Split_Lines(std::string_view bytes) {
 
 void Append_Lines(std::string_view bytes, std::vector<std::string>& lines) {
     size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r')
-            continue;
+    for (size_t i; (i = bytes.find('\r', start)) != std::string_view::npos;) {
         lines.emplace_back(bytes.substr(start, i - start));
         if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
             ++i;
