@@ -3,6 +3,7 @@
 #include "numbers.h"
 #include "run_time_error.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -150,6 +151,7 @@ constexpr bool Needles_Begin_Upper_Case = [] {
     return true;
 }();
 static_assert(Needles_Begin_Upper_Case);
+static_assert(std::ranges::all_of(Needles, [](auto needle) { return needle.size() >= 8; }));
 
 // The high bit of each byte of `word` that is an upper-case ASCII letter. Each byte's low seven
 // bits are compared with both ends at once, without a carry or borrow into the next byte; a
@@ -172,8 +174,13 @@ Line_Hits Find_Needles(std::string_view line) {
             const auto k = static_cast<size_t>(std::countr_zero(candidates));
             candidates &= candidates - 1;
             const std::string_view needle = Needles[k];
-            if (size - j >= needle.size() &&
-                std::memcmp(bytes + j, needle.data(), needle.size()) == 0) {
+            if (size - j < needle.size())
+                continue;
+            // The first eight bytes in one comparison: a look-alike rarely gets past them.
+            std::uint64_t head, needle_head;
+            std::memcpy(&head, bytes + j, sizeof head);
+            std::memcpy(&needle_head, needle.data(), sizeof needle_head);
+            if (head == needle_head && std::memcmp(bytes + j, needle.data(), needle.size()) == 0) {
                 hits.At[k] = j;
                 hits.Found |= 1u << k;
             }
