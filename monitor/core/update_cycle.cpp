@@ -34,7 +34,7 @@ void Restart_Merge(Monitor& m) {
     const std::string merged = Join_Lines(lines);
     try {
         Replace_File(m.Work_Dir / Merge_File_Name, merged);
-        Replace_File(log_path, merged, true);
+        Replace_File(log_path, merged, m.Log.Sync());
     } catch (const std::system_error& e) {
         throw As_File_Error(e);
     }
