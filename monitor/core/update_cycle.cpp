@@ -120,7 +120,8 @@ void Process_Web_File(Monitor& m) {
 void Read_Web_File(Monitor& m) {
     std::string load_failure;
     try {
-        m.Form.Tazel_Wind_File_Listbox.Clear();
+        // The read replaces the lines, as a clearing of the list and the loading would.
+        m.Form.Tazel_Wind_File_Listbox.List_Index = -1;
         m.Exchange->Read_Web_Lines(m.Form.Tazel_Wind_File_Listbox.Items);
         Process_Web_File(m);
         return;
