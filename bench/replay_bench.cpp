@@ -1,9 +1,9 @@
-// The replay tool over a month of simulated pages (86,400, two a minute), run as a user runs it
-// (the built program, its output read through a pipe), in each of its three kinds of output and
-// without syncing, as a rebuild of the logs runs; beside the floor, reading the same files and
-// appending one line for each, and the peer, a Python scraper of the same pages with lxml. A
-// year is about twelve such months: each replay's time is also given scaled to one
-// (year_seconds), with the bytes it printed. Over one day, the replay syncing every record as the
+// The replay tool over 10,000 simulated pages (two a minute, about three and a half days), run as
+// a user runs it (the built program, its output read through a pipe), in each of its three kinds
+// of output and without syncing, as a rebuild of the logs runs; beside the floor, reading the
+// same files and appending one line for each, and the peer, a Python scraper of the same pages
+// with lxml. Each replay's time is also given scaled to a year of pages (year_seconds), with the
+// bytes it printed. Over one day, the replay syncing every record as the
 // monitor does, beside the same day without.
 #include "page_files.h"
 #include "temp_dir.h"
@@ -23,12 +23,12 @@ namespace {
 
 using tazel::testing::Temp_Dir;
 
-constexpr int Month_Pages = 30 * tazel::bench::Ticks_Per_Day;
+constexpr int Run_Pages = 10'000;
 constexpr double Year_Pages = 365.0 * tazel::bench::Ticks_Per_Day;
 
 struct Page_Files {
     Temp_Dir dir;
-    std::vector<std::string> names = tazel::bench::Write_Page_Files(dir.Path(), Month_Pages);
+    std::vector<std::string> names = tazel::bench::Write_Page_Files(dir.Path(), Run_Pages);
 
     // A list of the first `count` pages, one name a line, as --files-from reads it.
     std::string List(int count) const {
@@ -62,7 +62,7 @@ void BM_Floor_Read_Pages_And_Append_Line(benchmark::State& state) {
         }
     }
     ::close(fd);
-    state.SetItemsProcessed(state.iterations() * Month_Pages);
+    state.SetItemsProcessed(state.iterations() * Run_Pages);
 }
 BENCHMARK(BM_Floor_Read_Pages_And_Append_Line)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -103,11 +103,11 @@ Run_Result Run(std::vector<std::string> args) {
 }
 
 void BM_Peer_Lxml_Parse(benchmark::State& state) {
-    const std::string list = Pages().List(Month_Pages);
+    const std::string list = Pages().List(Run_Pages);
     for (auto _ : state)
         if (Run({"/usr/bin/python3", TAZEL_LXML_PEER, list}).status != 0)
             state.SkipWithError("the peer failed (is python3-lxml installed?)");
-    state.SetItemsProcessed(state.iterations() * Month_Pages);
+    state.SetItemsProcessed(state.iterations() * Run_Pages);
 }
 BENCHMARK(BM_Peer_Lxml_Parse)
     ->Unit(benchmark::kMillisecond)
@@ -145,13 +145,13 @@ void Run_Replay(benchmark::State& state, int pages, std::vector<std::string> opt
 }
 
 void BM_Replay_Quiet(benchmark::State& state) {
-    Run_Replay(state, Month_Pages, {"--quiet", "--no-sync"});
+    Run_Replay(state, Run_Pages, {"--quiet", "--no-sync"});
 }
 void BM_Replay_Changes(benchmark::State& state) {
-    Run_Replay(state, Month_Pages, {"--changes", "--no-sync"});
+    Run_Replay(state, Run_Pages, {"--changes", "--no-sync"});
 }
 void BM_Replay_Whole(benchmark::State& state) {
-    Run_Replay(state, Month_Pages, {"--no-sync"});
+    Run_Replay(state, Run_Pages, {"--no-sync"});
 }
 // A run takes seconds; three give a median without holding the machine for minutes.
 BENCHMARK(BM_Replay_Quiet)

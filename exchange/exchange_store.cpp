@@ -13,6 +13,7 @@ void Disk_Exchange::Write_Url(std::string_view url) {
 }
 
 void Disk_Exchange::Read_Web_Lines(std::vector<std::string>& lines) {
+    lines.clear();
     Read_Lines(dir_ / Web_File_Name, lines);
 }
 
@@ -34,11 +35,13 @@ void Memory_Exchange::Write_Url(std::string_view url) {
 }
 
 void Memory_Exchange::Read_Web_Lines(std::vector<std::string>& lines) {
+    if (web_failure_ || !web_)
+        lines.clear();
     if (web_failure_)
         throw *web_failure_;
     if (!web_)
         throw File_Error(ENOENT, "cannot open", dir_ / Web_File_Name);
-    Append_Lines(*web_, lines);
+    Assign_Lines(*web_, lines);
 }
 
 void Memory_Exchange::Erase_Web() {

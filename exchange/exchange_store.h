@@ -19,8 +19,8 @@ public:
     virtual ~Exchange_Store() = default;
     // Each throws std::system_error (a File_Error naming the file) as the disk's files would.
     virtual void Write_Url(std::string_view url) = 0;
-    // Appends the web file's lines, as Read_Lines does: a read that fails midway keeps the lines
-    // read so far.
+    // Replaces `lines` with the web file's lines, as Read_Lines does into an empty list: a read
+    // that fails midway keeps the lines read so far.
     virtual void Read_Web_Lines(std::vector<std::string>& lines) = 0;
     virtual void Erase_Web() = 0;
 };

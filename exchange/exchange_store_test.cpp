@@ -30,8 +30,9 @@ TEST(Exchange_Store, MemoryActsAsTheFilesDo) {
         Disk_Exchange disk(disk_dir.Path());
         Memory_Exchange memory(memory_dir.Path());
         memory.Set_Web_Bytes(std::string(bytes));
-        std::vector<std::string> from_disk{"kept"};
-        std::vector<std::string> from_memory{"kept"};
+        // What a read replaces: a list from the tick before, longer or shorter than the new.
+        std::vector<std::string> from_disk{"old", "old line two"};
+        std::vector<std::string> from_memory{"old", "old line two"};
         disk.Read_Web_Lines(from_disk);
         memory.Read_Web_Lines(from_memory);
         EXPECT_EQ(from_memory, from_disk) << bytes;

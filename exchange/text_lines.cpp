@@ -80,18 +80,37 @@ std::vector<std::string> Split_Lines(std::string_view bytes) {
     return lines;
 }
 
-void Append_Lines(std::string_view bytes, std::vector<std::string>& lines) {
+namespace {
+
+// Hands each line of `bytes` to `take`, by the rules of Split_Lines.
+template <typename Take> void For_Each_Line(std::string_view bytes, Take take) {
     size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r')
-            continue;
-        lines.emplace_back(bytes.substr(start, i - start));
+    for (size_t i; (i = bytes.find('\r', start)) != std::string_view::npos;) {
+        take(bytes.substr(start, i - start));
         if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < bytes.size())
-        lines.emplace_back(bytes.substr(start));
+        take(bytes.substr(start));
+}
+
+} // namespace
+
+void Append_Lines(std::string_view bytes, std::vector<std::string>& lines) {
+    For_Each_Line(bytes, [&](std::string_view line) { lines.emplace_back(line); });
+}
+
+void Assign_Lines(std::string_view bytes, std::vector<std::string>& lines) {
+    size_t count = 0;
+    For_Each_Line(bytes, [&](std::string_view line) {
+        if (count < lines.size())
+            lines[count].assign(line);
+        else
+            lines.emplace_back(line);
+        ++count;
+    });
+    lines.resize(count);
 }
 
 std::string Read_File_Bytes(const std::filesystem::path& path) {

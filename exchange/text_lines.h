@@ -29,6 +29,9 @@ private:
 std::vector<std::string> Split_Lines(std::string_view bytes);
 // The same, appending each line to `lines`.
 void Append_Lines(std::string_view bytes, std::vector<std::string>& lines);
+// The same, in place of what `lines` held, whose strings keep their room for the new lines: a
+// page read at every tick is not allocated again line by line.
+void Assign_Lines(std::string_view bytes, std::vector<std::string>& lines);
 
 // Every line a program of the system writes ends with CR LF.
 inline constexpr std::string_view Line_End = "\r\n";

@@ -25,8 +25,9 @@ void Roll_Over(Monitor& m) {
         std::vector<std::string> lines;
         try {
             Read_Lines(log_path, lines);
-            // Whole or not at all, so a crash mid-copy never leaves a partial day.
-            Replace_File(dated_path, Join_Lines(lines), true);
+            // Whole or not at all, so a crash mid-copy never leaves a partial day; synced as the
+            // records are.
+            Replace_File(dated_path, Join_Lines(lines), m.Log.Sync());
             ++m.Written.Dated_Logs;
         } catch (const std::system_error& e) {
             // The old day goes on in the running log until the copy succeeds: a page of that
@@ -57,7 +58,7 @@ void Resume_Old_Day(Monitor& m) {
     try {
         Read_Lines(dated_path, lines);
         m.Log.Close();
-        Replace_File(log_path, Join_Lines(lines), true);
+        Replace_File(log_path, Join_Lines(lines), m.Log.Sync());
         m.Log.Open_Append(log_path);
         std::filesystem::remove(dated_path);
     } catch (const std::system_error& e) {

@@ -12,7 +12,7 @@ namespace {
 
 void Write_Lines_Whole(Monitor& m, const std::string& name, const std::vector<std::string>& lines) {
     try {
-        Replace_File(Work_File(m.Work_Dir, name), Join_Lines(lines), true);
+        Replace_File(Work_File(m.Work_Dir, name), Join_Lines(lines), m.Log.Sync());
     } catch (const std::system_error& e) {
         throw As_File_Error(e);
     }

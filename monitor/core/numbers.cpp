@@ -3,8 +3,10 @@
 #include "run_time_error.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -129,12 +131,21 @@ Exact_Decimal Exact(double value) {
     exact.negative = value < 0;
     if (value == 0)
         return exact;
-    // Every double has at most 767 significant decimal digits, so 800 after the first are all
-    // exact. to_chars rather than snprintf: snprintf writes the locale's decimal mark, and the
-    // GUI library sets the locale from the user's environment.
+    // The value is M * 2^-q with M a whole odd number: M * 5^q / 10^q, with q decimals and the
+    // digits of M * 5^q, fewer than q plus the digits before the point. Asking for just those
+    // keeps a reading's value (a single, q about 20) from costing the 800 digits of the worst
+    // case (767 for the smallest double). to_chars rather than snprintf: snprintf writes the
+    // locale's decimal mark, and the GUI library sets the locale from the user's environment.
+    int exponent2 = 0; // |value| = fraction * 2^exponent2, fraction in [0.5, 1)
+    const double fraction = std::frexp(std::fabs(value), &exponent2);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53)); // exact
+    const int q = 53 - exponent2 - std::countr_zero(mantissa);
+    // Above log10 |value|: 0.30103 is just above log10 2.
+    const int whole_digits = exponent2 > 0 ? exponent2 * 30103 / 100000 + 1 : 0;
+    const int precision = std::min(800, std::max(q, 0) + whole_digits + 1);
     char buffer[832];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                std::chars_format::scientific, 800);
+                                std::chars_format::scientific, precision);
     std::string_view written(buffer, static_cast<size_t>(result.ptr - buffer));
     size_t e = written.find('e');
     exact.digits = std::string(1, written[0]);

@@ -5,11 +5,13 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tazel {
 namespace {
@@ -287,6 +289,37 @@ TEST(Format_Pattern, RoundsTheHeldValueHalfAwayFromZero) {
     for (const auto& c : cases)
         EXPECT_EQ(Format_Pattern(c.value, c.pattern), c.expected)
             << c.expected << " in " << c.pattern;
+}
+
+// Every digit of the value held, across the whole range of doubles and of singles: with more
+// decimals than any double has, the pattern shows the exact value, as the C library prints it.
+TEST(Format_Pattern, EnoughDecimalsShowTheExactValue) {
+    const std::string pattern = "0." + std::string(1100, '0');
+    std::vector<double> values = {std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<float>::max(),
+                                  std::numeric_limits<float>::denorm_min(),
+                                  9007199254740993.0, // 2^53 + 1: the first odd double missing
+                                  59.998f,
+                                  -0.711f};
+    std::uint64_t state = 12345;
+    auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (std::uint64_t exponent = 0; exponent < 2047; exponent += 3) {
+        const std::uint64_t mantissa = next() >> 12;
+        values.push_back(std::bit_cast<double>(exponent << 52 | mantissa));
+        values.push_back(-std::bit_cast<double>(exponent << 52 | (mantissa & 0xFFFFFFFFFF000ULL)));
+    }
+    for (std::uint32_t exponent = 0; exponent < 255; ++exponent)
+        values.push_back(
+            std::bit_cast<float>(exponent << 23 | static_cast<std::uint32_t>(next() >> 41)));
+    for (double value : values) {
+        if (value == 0)
+            continue; // the library prints a negative zero's sign
+        std::vector<char> exact(1500);
+        std::snprintf(exact.data(), exact.size(), "%.1100f", value);
+        ASSERT_EQ(Format_Pattern(value, pattern), exact.data()) << std::hexfloat << value;
+    }
 }
 
 TEST(Format_Pattern, WholeNumbers) {

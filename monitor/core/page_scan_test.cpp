@@ -340,6 +340,38 @@ TEST(Readings, OnlyTheFirstOfTwoLabelsOnALineIsRead) {
     EXPECT_EQ(t.m.Form.TIME_Textbox.Text, "TIME");
 }
 
+// A label is found wherever it starts on its line, whatever stands before and after it: at
+// the line's first or last byte, across any alignment, after a false start of itself, beside
+// bytes beyond ASCII whose low bits spell an upper-case letter.
+TEST(Readings, LabelIsFoundWhereverItStandsOnItsLine) {
+    const std::string upper_bits = "\xC3\xC4\xD4"; // 'C', 'D' and 'T' with the high bit set
+    for (size_t offset = 0; offset < 10; ++offset) {
+        const std::string cases[] = {
+            Pad(offset) + "Current Frequency",
+            Pad(offset) + "Current Frequency" + Pad(offset),
+            Pad(offset) + "Current FrequencCurrent Frequency",
+            upper_bits + Pad(offset) + "Current Frequency" + upper_bits,
+            std::string(offset, 'C') + "Current Frequency",
+            Pad(offset) + "\xC3urrent Frequency Current Frequency",
+        };
+        for (const auto& label_line : cases) {
+            Fresh_Tick t(Lines({Stamp, label_line, Value_Line("59.998"), Demand_Rows,
+                                Pad(offset) + "<td>DC_N (North)</td>", Value_Line("-58"),
+                                "DC_S (Eagle Pass)", Value_Line("17")}));
+            const std::string name = ::testing::PrintToString(label_line);
+            EXPECT_TRUE(t.Processed()) << name << ": " << t.Reason();
+            EXPECT_EQ(t.m.Reading.FREQ, 59.998f) << name;
+            EXPECT_EQ(t.m.Reading.DC_N, -58) << name;
+            EXPECT_EQ(t.m.Reading.DC_S, 17) << name;
+        }
+    }
+    Fresh_Tick missing(Lines({Stamp, "Current Frequenc", Value_Line("59.998"), Demand_Rows,
+                              "urrent Frequency", Value_Line("59.5"), "current frequency",
+                              Value_Line("59.5"), "\xC3urrent Frequency", Value_Line("59.5")}));
+    EXPECT_TRUE(missing.Processed()) << missing.Reason();
+    EXPECT_EQ(missing.m.Reading.FREQ, 0) << "no whole label, no reading";
+}
+
 TEST(Readings, LabelOnAValueLineIsReadFromThatLineAndAgainFromTheNext) {
     struct Case {
         const char* name;

@@ -28,7 +28,9 @@ public:
     void Write_Line(std::string_view line);
 
     // On from the start, and the monitor's window never turns it off; a rebuild of the logs
-    // from saved pages, which can simply be run again after a crash, may.
+    // from saved pages, which can simply be run again after a crash, may. The files the update
+    // cycle replaces whole (the merged log at a restart, the dated logs, the excursion files)
+    // are synced, or not, with the records.
     void Set_Sync(bool sync) { sync_ = sync; }
     bool Sync() const { return sync_; }
 

@@ -34,7 +34,7 @@ void Restart_Merge(Monitor& m) {
     const std::string merged = Join_Lines(lines);
     try {
         Replace_File(m.Work_Dir / Merge_File_Name, merged);
-        Replace_File(log_path, merged, true);
+        Replace_File(log_path, merged, m.Log.Sync());
     } catch (const std::system_error& e) {
         throw As_File_Error(e);
     }
@@ -120,7 +120,8 @@ void Process_Web_File(Monitor& m) {
 void Read_Web_File(Monitor& m) {
     std::string load_failure;
     try {
-        m.Form.Tazel_Wind_File_Listbox.Clear();
+        // The read replaces the lines, as a clearing of the list and the loading would.
+        m.Form.Tazel_Wind_File_Listbox.List_Index = -1;
         m.Exchange->Read_Web_Lines(m.Form.Tazel_Wind_File_Listbox.Items);
         Process_Web_File(m);
         return;

@@ -8,7 +8,10 @@
 namespace tazel::replay {
 
 std::string Json_String(const std::string& item) {
-    return Json_Line(nlohmann::ordered_json(Json_Text(item)));
+    std::string text;
+    text.reserve(item.size() + 2);
+    Append_Json_Text(text, item);
+    return text;
 }
 
 void List_Output::Update(const std::vector<std::string>& items) {

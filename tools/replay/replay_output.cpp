@@ -126,7 +126,172 @@ Json Line_Head(const Monitor& m, int tick, const std::optional<std::string>& sto
     return head;
 }
 
+// What the whole line's writer prints for a single.
+void Append_Single(std::string& out, float value) {
+    const Json single = Single(value);
+    if (single.is_null())
+        out += "null";
+    else
+        out += single.dump(); // the library's own shortest form, as the whole line holds it
+}
+
+void Append_Number(std::string& out, long long value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void Append_Key(std::string& out, std::string_view key) {
+    out += '"';
+    out += key; // the names of the tables: plain ASCII, nothing to escape
+    out += "\":";
+}
+
+void Append_Colour(std::string& out, Colour colour) {
+    out += '"';
+    out += Colour_Name(colour);
+    out += '"';
+}
+
+// The keys of a tick's line that come before its lists, as Line_Head's are printed.
+void Append_Line_Head(std::string& out, const Monitor& m, int tick,
+                      const std::optional<std::string>& stopped) {
+    const auto& form = m.Form;
+    out += R"({"tick":)";
+    Append_Number(out, tick);
+    out += R"(,"stopped":)";
+    if (stopped)
+        Append_Json_Text(out, *stopped);
+    else
+        out += "null";
+    out += R"(,"reason":)";
+    if (form.Failure_Reason.empty())
+        out += "null";
+    else
+        Append_Json_Text(out, form.Failure_Reason);
+    out += R"(,"window_width":)";
+    if (form.Window_Width)
+        Append_Number(out, *form.Window_Width);
+    else
+        out += "null";
+    out += R"(,"boxes":{)";
+    bool first = true;
+    for (const auto& b : Form1_Boxes) {
+        if (!first)
+            out += ',';
+        first = false;
+        Append_Key(out, b.Name);
+        if (b.Box) {
+            const Text_Box& box = form.*b.Box;
+            out += R"({"text":)";
+            Append_Json_Text(out, box.Text);
+            out += R"(,"background":)";
+            Append_Colour(out, box.Back_Colour);
+            out += '}';
+        } else {
+            out += form.*b.Visible ? R"({"text":"GO WIND!","visible":true})"
+                                   : R"({"text":"GO WIND!","visible":false})";
+        }
+    }
+    out += '}';
+}
+
+void Append_State(std::string& out, const Monitor_State& s) {
+    out += '{';
+    bool first = true;
+    for (const auto& field : State_Fields) {
+        if (!first)
+            out += ',';
+        first = false;
+        Append_Key(out, field.Name);
+        std::visit(
+            [&](auto member) {
+                const auto& value = s.*member;
+                using Value = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, float>)
+                    Append_Single(out, value);
+                else if constexpr (std::is_same_v<Value, std::string>)
+                    Append_Json_Text(out, value);
+                else if constexpr (std::is_same_v<Value, bool>)
+                    out += value ? "true" : "false";
+                else
+                    Append_Number(out, value);
+            },
+            field.Member);
+    }
+    out += '}';
+}
+
+// Appends the \uXXXX escape of one UTF-16 unit, in lower-case hex as the library writes it.
+void Append_Escape(std::string& out, unsigned unit) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const char escape[] = {'\\',
+                           'u',
+                           hex[(unit >> 12) & 0xF],
+                           hex[(unit >> 8) & 0xF],
+                           hex[(unit >> 4) & 0xF],
+                           hex[unit & 0xF]};
+    out.append(escape, sizeof escape);
+}
+
 } // namespace
+
+void Append_Json_Text(std::string& out, std::string_view bytes) {
+    out += '"';
+    while (!bytes.empty()) {
+        // A run of printable ASCII that needs no escape goes in at once.
+        std::size_t plain = 0;
+        while (plain < bytes.size()) {
+            const auto c = static_cast<unsigned char>(bytes[plain]);
+            if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
+                break;
+            ++plain;
+        }
+        out.append(bytes.substr(0, plain));
+        bytes.remove_prefix(plain);
+        if (bytes.empty())
+            break;
+        const auto byte = static_cast<unsigned char>(bytes[0]);
+        std::size_t length = byte < 0x80 ? 1 : Utf8_Sequence_Length(bytes);
+        unsigned code_point = byte; // a byte that begins no valid sequence stands for itself
+        if (length > 1) {
+            code_point = byte & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k)
+                code_point = (code_point << 6) | (static_cast<unsigned char>(bytes[k]) & 0x3F);
+        }
+        bytes.remove_prefix(length == 0 ? 1 : length);
+        switch (code_point) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (code_point <= 0xFFFF) {
+                Append_Escape(out, code_point);
+            } else {
+                Append_Escape(out, 0xD7C0 + (code_point >> 10));
+                Append_Escape(out, 0xDC00 + (code_point & 0x3FF));
+            }
+        }
+    }
+    out += '"';
+}
 
 std::string Json_Text(std::string_view bytes) {
     std::string text;
@@ -164,11 +329,9 @@ Tick_Line_Writer::Tick_Line_Writer(Tick_Lines lines) : lines_(lines) {
 
 void Tick_Line_Writer::Append(std::string& out, const Monitor& m, int tick,
                               const std::optional<std::string>& stopped) {
-    // The line is Render's, with the lists written from their kept texts: the keys before the
-    // lists from Render's own head, then the lists, then the state.
-    std::string text = Json_Line(Line_Head(m, tick, stopped));
-    text.pop_back(); // the closing brace
-    out += text;
+    // The line is Render's printed by Json_Line, written straight into `out` rather than built
+    // as a document first, with the lists from their kept texts.
+    Append_Line_Head(out, m, tick, stopped);
     out += R"(,"lists":{)";
     for (std::size_t k = 0; k < lists_.size(); ++k) {
         const auto& l = Form1_Lists[k];
@@ -184,7 +347,7 @@ void Tick_Line_Writer::Append(std::string& out, const Monitor& m, int tick,
             lists_[k].Append_Items(out);
     }
     out += R"(},"state":)";
-    out += Json_Line(State(m.State));
+    Append_State(out, m.State);
     out += "}\n";
 }
 

@@ -19,6 +19,10 @@ namespace tazel::replay {
 // byte can be read back from its \u00XX escape.
 std::string Json_Text(std::string_view bytes);
 
+// Appends Json_Text(bytes) as Json_Line prints a string: quoted, plain ASCII, every control
+// character and every character beyond ASCII escaped.
+void Append_Json_Text(std::string& out, std::string_view bytes);
+
 // One tick's line: tick number (from 1), the message of a tick that stopped the program, and
 // the window's and the monitor's state.
 nlohmann::ordered_json Render(const Monitor& m, int tick,

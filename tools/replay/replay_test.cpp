@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -443,6 +444,58 @@ TEST(Render, StateColoursAndSingles) {
     EXPECT_EQ(line["reason"], "why");
     EXPECT_EQ(line["window_width"], nullptr);
     EXPECT_EQ(line["tick"], 7);
+}
+
+// The tick lines are written straight as text, not through the document Render builds: every
+// kind of text and number prints as the document would print it.
+TEST(Render, TickLinesPrintAsTheDocument) {
+    std::string every_byte;
+    for (int b = 1; b < 256; ++b)
+        every_byte += static_cast<char>(b);
+    const std::string odd_texts[] = {
+        "",
+        "plain",
+        every_byte,
+        "quote \" backslash \\ slash / tab \t line\r\n nul " + std::string(1, '\0') + " del \x7F",
+        "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", // 2, 3, 4 bytes, U+10FFFF
+        "\xE9 \xED\xA0\x80 \xC0\xAF \xF0\x9F\x98",                 // no UTF-8
+    };
+    const float odd_singles[] = {0.0f,
+                                 -0.0f,
+                                 59.998f,
+                                 -0.711f,
+                                 1e-45f,
+                                 3.4028235e38f,
+                                 16777216.0f,
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 -std::numeric_limits<float>::infinity()};
+    int tick = 0;
+    for (const auto& text : odd_texts) {
+        for (float single : odd_singles) {
+            Monitor m(".", [] {});
+            m.Form.Freq_Textbox.Text = text;
+            m.Form.Freq_Textbox.Back_Colour = Light_Red;
+            m.Form.Failure_Reason = text;
+            m.Form.Window_Width = tick % 2 ? std::optional<int>(Full_Width) : std::nullopt;
+            m.Form.Go_Wind_Visible = tick % 3 == 0;
+            m.Form.Freq_Listbox.Add_Item(text);
+            m.Form.Freq_Listbox.Add_Item("59.940");
+            m.State.Max_Daily_Freq = single;
+            m.State.Min_Daily_Wind_Percent = -single;
+            m.State.Max_Wind_Tag = text;
+            m.State.Freq_List_Changed = tick % 2 == 0;
+            m.State.Min_Daily_Load = -2147483647 - 1;
+            m.State.IDOM_old = -32768;
+            const std::optional<std::string> stopped =
+                tick % 4 == 1 ? std::optional<std::string>(text) : std::nullopt;
+            ++tick;
+            Tick_Line_Writer writer(Tick_Lines::Whole);
+            std::string line;
+            writer.Append(line, m, tick, stopped);
+            ASSERT_EQ(line, Json_Line(Render(m, tick, stopped)) + "\n")
+                << "text " << json(Json_Text(text)) << ", single " << single;
+        }
+    }
 }
 
 } // namespace
