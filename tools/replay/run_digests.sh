@@ -4,7 +4,7 @@
 # them) in each of its three kinds of output, each in a fresh working directory, and prints the
 # SHA-256 of what each run gave: its standard output, standard error and exit status, and every
 # file it left. Two builds of the tool that print the same digests behave the same over LIST:
-#   bench/make_page_files /tmp/week 20160 && (cd /tmp/week && ls page_* >list)
+#   bin/make_page_files /tmp/week 20160 && (cd /tmp/week && ls page_* >list)
 #   tools/replay/run_digests.sh OLD/Tazel_Morvish_Replay /tmp/week/list >old.txt
 #   tools/replay/run_digests.sh NEW/Tazel_Morvish_Replay /tmp/week/list | diff old.txt -
 set -euo pipefail
