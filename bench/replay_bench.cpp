@@ -24,11 +24,11 @@ namespace {
 using tazel::testing::Temp_Dir;
 
 constexpr int Run_Pages = 10'000;
-constexpr double Year_Pages = 365.0 * tazel::bench::Ticks_Per_Day;
+constexpr double Year_Pages = 365.0 * tazel::page_runs::Ticks_Per_Day;
 
 struct Page_Files {
     Temp_Dir dir;
-    std::vector<std::string> names = tazel::bench::Write_Page_Files(dir.Path(), Run_Pages);
+    std::vector<std::string> names = tazel::page_runs::Write_Page_Files(dir.Path(), Run_Pages);
 
     // A list of the first `count` pages, one name a line, as --files-from reads it.
     std::string List(int count) const {
@@ -172,10 +172,10 @@ BENCHMARK(BM_Replay_Whole)
 
 // What syncing every record costs over a simulated day (1,440 records).
 void BM_Replay_Day_Quiet_No_Sync(benchmark::State& state) {
-    Run_Replay(state, tazel::bench::Ticks_Per_Day, {"--quiet", "--no-sync"});
+    Run_Replay(state, tazel::page_runs::Ticks_Per_Day, {"--quiet", "--no-sync"});
 }
 void BM_Replay_Day_Quiet_Synced(benchmark::State& state) {
-    Run_Replay(state, tazel::bench::Ticks_Per_Day, {"--quiet"});
+    Run_Replay(state, tazel::page_runs::Ticks_Per_Day, {"--quiet"});
 }
 BENCHMARK(BM_Replay_Day_Quiet_No_Sync)
     ->Unit(benchmark::kMillisecond)

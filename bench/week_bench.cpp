@@ -22,7 +22,7 @@
 
 namespace {
 
-using tazel::bench::Week_Ticks;
+using tazel::page_runs::Week_Ticks;
 using tazel::testing::Temp_Dir;
 using Clock = std::chrono::steady_clock;
 
@@ -37,7 +37,7 @@ const std::vector<std::string>& Week_Web_Files() {
         std::vector<std::string> bytes;
         bytes.reserve(Week_Ticks);
         for (int tick = 0; tick < Week_Ticks; ++tick)
-            bytes.push_back(tazel::Fetched_Web_File_Bytes(Url, tazel::bench::Tick_Page(tick)));
+            bytes.push_back(tazel::Fetched_Web_File_Bytes(Url, tazel::page_runs::Tick_Page(tick)));
         return bytes;
     }();
     return files;

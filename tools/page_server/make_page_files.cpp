@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     try {
         const int count = std::stoi(argv[2]);
         std::filesystem::create_directories(argv[1]);
-        tazel::bench::Write_Page_Files(argv[1], count);
+        tazel::page_runs::Write_Page_Files(argv[1], count);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_page_files: %s\n", e.what());
         return 1;

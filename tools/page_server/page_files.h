@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tazel::bench {
+namespace tazel::page_runs {
 
 inline constexpr int Tick_Seconds = 30;
 inline constexpr int Ticks_Per_Day = 24 * 3600 / Tick_Seconds;
@@ -52,4 +52,4 @@ inline std::vector<std::string> Write_Page_Files(const std::filesystem::path& di
     return names;
 }
 
-} // namespace tazel::bench
+} // namespace tazel::page_runs
