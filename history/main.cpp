@@ -74,7 +74,15 @@ int main(int argc, char** argv) {
         tazel::History_Window window(options.Dir, options.Day, options.From, options.To);
         one_window.Raise_On_Request(&window);
         window.show();
-        return app.exec();
+        const int status = app.exec();
+        // Closed while years of logs are still being read: the history writes nothing, so the
+        // read is left unfinished rather than waited for, and the window goes at once.
+        if (window.Reading()) {
+            std::cout.flush();
+            std::cerr.flush();
+            std::_Exit(status);
+        }
+        return status;
     } catch (const std::system_error& e) {
         std::cerr << "Tazel_Morvish_History: cannot read '" << options.Dir.string()
                   << "': " << e.what() << '\n';
