@@ -62,8 +62,9 @@ out=$(systemd-analyze --user --man=no verify "${units[@]}" 2>&1) || fail "system
 data=$work/data/tazel-morvish
 start_page_server "$bin" "$work" --port 0 --speed "$speed" --start "2013-01-04 14:05:00" --seed 7 ||
     fail "the page server did not start"
-(cd "$work/home" && TAZEL_MORVISH_URL=$page_url XDG_DATA_HOME=$work/data NO_FAKE_STAT=1 \
-    exec setsid faketime -f "+0 x$speed" Tazel_Morvish_1 --data-dir --no-window) \
+sped_up_clock "$speed" || fail "libfaketime is not installed"
+(cd "$work/home" && TAZEL_MORVISH_URL=$page_url XDG_DATA_HOME=$work/data \
+    exec setsid "${sped_up[@]}" Tazel_Morvish_1 --data-dir --no-window) \
     >"$work/monitor.out" 2>&1 &
 monitor_group=$!
 records() { all_log_lines "$data" 2>/dev/null | record_lines | wc -l; }

@@ -5,7 +5,7 @@
 server_pid=""    # the page server
 server_port=""   # the port it listens on
 page_url=""      # the page's address on it, as the server announced it
-monitor_group="" # the process group of the monitor and whatever runs it (faketime, xvfb-run)
+monitor_group="" # the process group of the monitor and whatever runs it (xvfb-run, say)
 monitor_pid=""   # the monitor itself, for what /proc says of it
 
 running_log=Tazel_System_Conditions_Output.txt
@@ -78,15 +78,40 @@ start_monitor() {
     return 1
 }
 
-# start_monitor_sped_up BIN_DIR WORK_DIR OUT_FILE URL SPEED
-# The monitor offscreen, its clock (and its fetchers', which inherit libfaketime) running
-# SPEED times as fast as the real one.
-start_monitor_sped_up() {
+# The preload library that speeds up a program's clock, or nothing when it is not installed.
+faketime_library() {
+    local f
+    for f in /usr/lib/*/faketime/libfaketimeMT.so.1 /usr/lib/faketime/libfaketimeMT.so.1; do
+        [ -e "$f" ] && { echo "$f"; return 0; }
+    done
+    return 1
+}
+
+# sped_up_clock SPEED
+# Sets `sped_up` to the words that run a command with its clock (and its children's, which
+# inherit the preload) running SPEED times as fast as the real one: "${sped_up[@]}" COMMAND.
+# Not the faketime wrapper: it keeps a semaphore and a shared memory segment named after its
+# own process id, leaves both behind whenever it is stopped by a signal, and then refuses to
+# start ("sem_open: File exists") once a later wrapper is given the same id again; the library
+# alone goes on without them when it finds its name taken. Without the wrapper,
+# each fetcher's sped-up clock starts from the real time at its start, and none of them reads
+# the time for anything but its own timeouts.
+sped_up=()
+sped_up_clock() {
+    local library
+    library=$(faketime_library) || { echo "libfaketime is not installed" >&2; return 1; }
     # libfaketime also shifts the times stat() reports; fontconfig then finds every font cache
     # out of date and rebuilds them all in each fetcher, which costs ~0.4 s of CPU per start and
     # makes the fetcher miss its tick. The programs never look at file times.
-    NO_FAKE_STAT=1 QT_QPA_PLATFORM=offscreen \
-        start_monitor "$1" "$2" "$3" "$4" faketime -f "+0 x$5"
+    sped_up=(env "LD_PRELOAD=$library" "FAKETIME=+0 x$1" NO_FAKE_STAT=1)
+}
+
+# start_monitor_sped_up BIN_DIR WORK_DIR OUT_FILE URL SPEED
+# The monitor offscreen, its clock (and its fetchers') running SPEED times as fast as the real
+# one.
+start_monitor_sped_up() {
+    sped_up_clock "$5" || return 1
+    QT_QPA_PLATFORM=offscreen start_monitor "$1" "$2" "$3" "$4" "${sped_up[@]}"
 }
 
 # wait_for COMMAND SECONDS
