@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <signal.h>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace tazel {
@@ -86,8 +89,45 @@ std::vector<int> Histories_In(const std::filesystem::path& dir) {
     return found;
 }
 
+// True once the history `pid` listens on its socket for later starts of the same directory:
+// before that, a second start finds no one, takes the directory itself, and the first leaves.
+bool Listens_For_Later_Starts(int pid) {
+    std::set<std::string> sockets;
+    std::error_code ec;
+    const auto fds = std::filesystem::path("/proc") / std::to_string(pid) / "fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (!ec && target.starts_with("socket:["))
+            sockets.insert(target.substr(8, target.size() - 9));
+    }
+    // Num RefCount Protocol Flags Type St Inode Path; flag 0x10000 marks a listening socket.
+    std::ifstream unix_sockets("/proc/net/unix");
+    std::string line;
+    std::getline(unix_sockets, line);
+    while (std::getline(unix_sockets, line)) {
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, inode, path;
+        fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path;
+        if (sockets.contains(inode) && (std::stoul(flags, nullptr, 16) & 0x10000) != 0 &&
+            path.find(std::string(History_Program_Name) + "-") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Ends every history still running in `dir` when the test ends, however it ends: a real history
+// left behind keeps the test's output open, and the test runner then waits for it forever.
+struct Histories_Ended_At_Exit {
+    std::filesystem::path dir;
+    ~Histories_Ended_At_Exit() {
+        for (const int pid : Histories_In(dir))
+            ::kill(pid, SIGKILL);
+    }
+};
+
 TEST(History_Start, CtrlHTwiceLeavesOneHistoryForTheDirectory) {
     Temp_Dir work;
+    const Histories_Ended_At_Exit ended{work.Path()};
     QWidget window;
     Add_History_Action(&window, HISTORY_PROGRAM_DIR, work.Path());
     window.show();
@@ -96,11 +136,11 @@ TEST(History_Start, CtrlHTwiceLeavesOneHistoryForTheDirectory) {
     QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(Histories_In(work.Path()).size(), size_t{1}, 10000);
     const int first = Histories_In(work.Path()).front();
+    QTRY_VERIFY_WITH_TIMEOUT(Listens_For_Later_Starts(first), 10000);
     QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
     // The second start asks the first to come forward and leaves within a few seconds.
     QTest::qWait(4000);
     EXPECT_EQ(Histories_In(work.Path()), std::vector<int>{first});
-    ::kill(first, SIGTERM);
 }
 
 TEST(History_Start, TheBoxesContextMenusOfferItToo) {
