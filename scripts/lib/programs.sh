@@ -93,9 +93,9 @@ faketime_library() {
 # Not the faketime wrapper: it keeps a semaphore and a shared memory segment named after its
 # own process id, leaves both behind whenever it is stopped by a signal, and then refuses to
 # start ("sem_open: File exists") once a later wrapper is given the same id again; the library
-# alone goes on without them when it finds its name taken. Without the wrapper,
-# each fetcher's sped-up clock starts from the real time at its start, and none of them reads
-# the time for anything but its own timeouts.
+# alone goes on without them when it finds its name taken. Without the wrapper, each fetcher's
+# sped-up clock starts from the real time at its start, and none of them reads the time for
+# anything but its own timeouts.
 sped_up=()
 sped_up_clock() {
     local library
