@@ -1,5 +1,6 @@
 #include "day_charts.h"
 #include "history_window.h"
+#include "qt_wait.h"
 #include "range_view.h"
 #include "temp_dir.h"
 
@@ -22,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QValueAxis>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -317,7 +319,8 @@ TEST(History_Window, FollowsTheRunningLogWhileTodayIsShown) {
         out << Rec("01,05", 0, 5);
     }
     // The window's own timer, not a call from here: the record shows within a second or two.
-    QTRY_COMPARE_WITH_TIMEOUT(points(), 6, 5000);
+    ASSERT_TRUE(testing::Qt_Wait_Until([&] { return points() == 6; }, std::chrono::seconds(5)))
+        << points() << " points";
 
     // The monitor's change of day: the window goes on to the new day.
     std::filesystem::rename(logs.dir / "Tazel_System_Conditions_Output.txt",

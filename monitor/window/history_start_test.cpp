@@ -1,5 +1,6 @@
 #include "form1.h"
 #include "history_start.h"
+#include "qt_wait.h"
 #include "temp_dir.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -34,9 +36,11 @@ TEST(History_Start, StartsTheProgramBesideTheMonitorInTheWorkingDirectory) {
     Temp_Dir programs, work;
     Write_Stand_In(programs);
     EXPECT_EQ(Start_History(programs.Path(), work.Path()), std::nullopt);
-    QTRY_VERIFY_WITH_TIMEOUT(work.Exists("started_here"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(work.Read("started_here")),
-                              QString::fromStdString(work.Path().string() + "\n"), 10000);
+    // The file is there once the stand-in has written its line.
+    ASSERT_TRUE(testing::Qt_Wait_Until(
+        [&] { return work.Exists("started_here") && !work.Read("started_here").empty(); },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(work.Read("started_here"), work.Path().string() + "\n");
 }
 
 TEST(History_Start, SaysWhyWhenTheProgramIsMissingOrNotAProgram) {
@@ -91,6 +95,8 @@ std::vector<int> Histories_In(const std::filesystem::path& dir) {
 
 // True once the history `pid` listens on its socket for later starts of the same directory:
 // before that, a second start finds no one, takes the directory itself, and the first leaves.
+// Its one listening socket is known by inode; its path in /proc/net/unix is the one it was bound
+// to, before it was moved to its name.
 bool Listens_For_Later_Starts(int pid) {
     std::set<std::string> sockets;
     std::error_code ec;
@@ -106,10 +112,9 @@ bool Listens_For_Later_Starts(int pid) {
     std::getline(unix_sockets, line);
     while (std::getline(unix_sockets, line)) {
         std::istringstream fields(line);
-        std::string num, refs, protocol, flags, type, state, inode, path;
-        fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path;
-        if (sockets.contains(inode) && (std::stoul(flags, nullptr, 16) & 0x10000) != 0 &&
-            path.find(std::string(History_Program_Name) + "-") != std::string::npos)
+        std::string num, refs, protocol, flags, type, state, inode;
+        fields >> num >> refs >> protocol >> flags >> type >> state >> inode;
+        if (sockets.contains(inode) && (std::stoul(flags, nullptr, 16) & 0x10000) != 0)
             return true;
     }
     return false;
@@ -134,9 +139,11 @@ TEST(History_Start, CtrlHTwiceLeavesOneHistoryForTheDirectory) {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(Histories_In(work.Path()).size(), size_t{1}, 10000);
+    ASSERT_TRUE(testing::Qt_Wait_Until([&] { return Histories_In(work.Path()).size() == 1; },
+                                       std::chrono::seconds(10)));
     const int first = Histories_In(work.Path()).front();
-    QTRY_VERIFY_WITH_TIMEOUT(Listens_For_Later_Starts(first), 10000);
+    ASSERT_TRUE(testing::Qt_Wait_Until([&] { return Listens_For_Later_Starts(first); },
+                                       std::chrono::seconds(10)));
     QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
     // The second start asks the first to come forward and leaves within a few seconds.
     QTest::qWait(4000);
