@@ -59,6 +59,10 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
     server.set_write_timeout(Web_Read_Timeout_Seconds, 0);
     server.set_keep_alive_timeout(Web_Keep_Alive_Seconds);
     server.set_keep_alive_max_count(100);
+    // httplib writes the head and the body of an answer separately; with Nagle's algorithm the
+    // body then waits for the client's delayed acknowledgement: 40 ms on every kept-alive
+    // request, which a polling page and a scraper make all day.
+    server.set_tcp_nodelay(true);
     server.set_payload_max_length(0);
     // Every answer is made here, before any routing of the library's own: it never maps a
     // request to a file, and a body a client sends is never read.
