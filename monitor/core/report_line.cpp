@@ -61,10 +61,17 @@ void Report_Line(std::string_view message, Line_Priority priority) {
     ::localtime_r(&now, &local);
     char clock[16];
     std::strftime(clock, sizeof clock, "%H:%M:%S ", &local);
+    // Appended piece by piece: GCC 12 at -O3 takes `"<" + std::string` for an overlapping copy
+    // (-Wrestrict), a false alarm that would still break a clean build.
     std::string line;
-    if (Standard_Error_Is_Journal())
-        line = "<" + std::to_string(static_cast<int>(priority)) + ">";
-    line += clock + Escape_Controls(message) + "\n";
+    if (Standard_Error_Is_Journal()) {
+        line += '<';
+        line += std::to_string(static_cast<int>(priority));
+        line += '>';
+    }
+    line += clock;
+    line += Escape_Controls(message);
+    line += '\n';
     std::fflush(stderr);
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }

@@ -34,8 +34,10 @@ std::string Service_Status_Text(const Tick_Outcome& tick, const Monitor& m) {
     char clock[32]; // room for any three 16-bit fields
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", r.IHOUR, r.IMIN, r.ISEC);
     std::string page = std::string("page ") + clock;
-    if (!r.Zone_Text.empty())
-        page += " " + Escape_Controls(r.Zone_Text);
+    if (!r.Zone_Text.empty()) {
+        page += ' ';
+        page += Escape_Controls(r.Zone_Text);
+    }
     return "processed, " + page + ", " + failed;
 }
 
