@@ -3,7 +3,7 @@
 #include "data_dir.h"
 #include "web_server.h"
 #include "window/history_exports.h"
-#include "window/history_options.h"
+#include "history_options.h"
 #include "window/history_window.h"
 #include "window/one_window.h"
 
