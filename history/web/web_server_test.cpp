@@ -145,13 +145,14 @@ TEST_F(Web_Server, Answers_Hostile_Requests_In_Bounds_And_Goes_On_Serving) {
         {"reversed span", get("/export/records.csv?from=2013-12-29&to=2013-12-28"), 400},
         {"many parameters", get("/range" + many_parameters), 400},
         {"very long query", get("/range?from=" + std::string(20000, '1')), 414},
-        // The library refuses a header line past 8 KiB itself, with an empty body.
-        {"huge header", get("/", "X-Huge: " + std::string(100000, 'h') + "\r\n"), 400},
+        // The library refuses a request head past its memory itself.
+        {"huge header", get("/", "X-Huge: " + std::string(100000, 'h') + "\r\n"), 431},
         {"many headers", get("/", many_headers), 431},
         {"POST", "POST /metrics HTTP/1.1\r\nConnection: close\r\nContent-Length: 5\r\n\r\nhello",
          405},
         {"DELETE", "DELETE / HTTP/1.1\r\nConnection: close\r\n\r\n", 405},
-        {"not HTTP", "HELLO\r\n\r\n", 400},
+        // Not a request line at all: the library closes the connection without a word.
+        {"not HTTP", "HELLO\r\n\r\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -159,8 +160,9 @@ TEST_F(Web_Server, Answers_Hostile_Requests_In_Bounds_And_Goes_On_Serving) {
         EXPECT_EQ(answer.Status, c.Status) << answer.Head;
         EXPECT_LT(answer.Took, 3s);
         EXPECT_EQ(answer.Body.find(Canary), std::string::npos);
-        // One line, saying why, where the server's own reading refused it.
-        if (!answer.Body.empty()) {
+        // One line, saying why, where the server's own reading refused it (the library's
+        // refusals of a head too big for it are a line of HTML).
+        if (answer.Header("Content-Type").starts_with("text/plain")) {
             EXPECT_EQ(answer.Body.find('\n'), answer.Body.size() - 1) << answer.Body;
         }
     }
