@@ -91,6 +91,7 @@ struct Server;
 struct Request_State {
     std::string Target; // as it came, before the library splits or decodes anything
     bool Large_Slot = false;
+    bool Head_Checked = false;
     bool Working = false;
     std::optional<Web_Response> Ready;
     bool Gzip = false;
@@ -326,12 +327,15 @@ MHD_Result Queue(Server& server, MHD_Connection* connection, Web_Response& answe
     return queued;
 }
 
-Web_Response Plain(int status, std::string reason) {
+Web_Response Plain(int status, std::string reason,
+                   std::vector<std::pair<std::string, std::string>> headers = {}) {
     Web_Response answer;
     answer.Status = status;
     answer.Content_Type = "text/plain; charset=utf-8";
     answer.Body = std::move(reason) + "\n";
-    answer.Headers = Web_Common_Headers;
+    answer.Headers = std::move(headers);
+    answer.Headers.insert(answer.Headers.end(), Web_Common_Headers.begin(),
+                          Web_Common_Headers.end());
     return answer;
 }
 
@@ -386,48 +390,58 @@ void Connection_Changed(void* cls, MHD_Connection* connection, void**,
     }
 }
 
+// What is wrong with a request's head that no answer of the site's should see: the framing of
+// a body, too many headers, a method we do not answer.
+std::optional<Web_Response> Refuse_Head(MHD_Connection* connection, std::string_view verb) {
+    Header_Count count;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, Count_Header, &count);
+    // A body is never taken: one on a GET or HEAD is refused and the connection ends, so that
+    // no byte of it is ever read as a request of its own.
+    if (count.Content_Length > 1 || (count.Content_Length && count.Transfer_Encoding) ||
+        count.Transfer_Encoding > 1)
+        return Plain(400, "the request's length is given more than once");
+    if ((verb == "GET" || verb == "HEAD") && (count.Transfer_Encoding || count.Content_Length)) {
+        const char* length =
+            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
+        if (count.Transfer_Encoding || !length || std::strcmp(length, "0") != 0)
+            return Plain(400, "a GET or HEAD carries no body");
+    }
+    if (count.All > Web_Header_Count_Max)
+        return Plain(431, "too many header fields");
+    if (verb != "GET" && verb != "HEAD")
+        return Plain(405, "only GET and HEAD are answered", {{"Allow", "GET, HEAD"}});
+    return std::nullopt;
+}
+
 MHD_Result Take_Request(void* cls, MHD_Connection* connection, const char*, const char* method,
                         const char*, const char*, size_t* upload_size, void** con_cls) {
     auto& server = *static_cast<Server*>(cls);
     auto* state = static_cast<Request_State*>(*con_cls);
     if (!state)
         return MHD_NO;
+    if (!state->Head_Checked) {
+        state->Head_Checked = true;
+        server.Head_Done(connection);
+        // A refusal goes out at once, and the library then ends the connection without reading
+        // on; an answer waits for the next call, after the (empty) body, so that the connection
+        // may be kept alive.
+        if (auto refusal = Refuse_Head(connection, method))
+            return Queue(server, connection, *refusal, false, true);
+        return MHD_YES;
+    }
+    if (*upload_size != 0) {
+        *upload_size = 0; // none comes past Refuse_Head
+        return MHD_YES;
+    }
     if (state->Ready) {
         // Back from a worker.
         Web_Response answer = std::move(*state->Ready);
         state->Ready.reset();
         return Queue(server, connection, answer, state->Gzip && Worth_Gzip(answer, true));
     }
-    if (state->Working) {
-        // The rest of a body of a request already refused: dropped.
-        *upload_size = 0;
+    if (state->Working)
         return MHD_YES;
-    }
     state->Working = true;
-    server.Head_Done(connection);
-
-    Header_Count count;
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, Count_Header, &count);
-    const std::string_view verb = method;
-    // A body is never taken: one on a GET or HEAD is refused and the connection ends, so that
-    // no byte of it is ever read as a request of its own.
-    if (count.Content_Length > 1 || (count.Content_Length && count.Transfer_Encoding) ||
-        count.Transfer_Encoding > 1) {
-        auto answer = Plain(400, "the request's length is given more than once");
-        return Queue(server, connection, answer, false, true);
-    }
-    if ((verb == "GET" || verb == "HEAD") && (count.Transfer_Encoding || count.Content_Length)) {
-        const char* length =
-            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
-        if (count.Transfer_Encoding || !length || std::strcmp(length, "0") != 0) {
-            auto answer = Plain(400, "a GET or HEAD carries no body");
-            return Queue(server, connection, answer, false, true);
-        }
-    }
-    if (count.All > Web_Header_Count_Max) {
-        auto answer = Plain(431, "too many header fields");
-        return Queue(server, connection, answer, false, true);
-    }
 
     std::optional<std::string_view> authorization;
     if (const char* value =
@@ -436,11 +450,10 @@ MHD_Result Take_Request(void* cls, MHD_Connection* connection, const char*, cons
     const char* accept =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Accept-Encoding");
     state->Gzip = accept && Accepts_Gzip(accept);
-    const bool other_method = verb != "GET" && verb != "HEAD";
 
     if (auto answer = server.Site.Answer_At_Once(method, state->Target, authorization)) {
         Compress_If_Wanted(*answer, state->Gzip);
-        return Queue(server, connection, *answer, Worth_Gzip(*answer, state->Gzip), other_method);
+        return Queue(server, connection, *answer, Worth_Gzip(*answer, state->Gzip));
     }
     if (server.Stopping) {
         auto answer = Plain(503, "the server is stopping");
@@ -449,8 +462,8 @@ MHD_Result Take_Request(void* cls, MHD_Connection* connection, const char*, cons
     if (Web_Site::Is_Large_Answer(state->Target)) {
         if (++server.Large_Answers > Web_Large_Answers_Max) {
             --server.Large_Answers;
-            auto answer = Plain(503, "busy with other exports: try again in a few seconds");
-            answer.Headers.emplace_back("Retry-After", std::to_string(Web_Retry_After_Seconds));
+            auto answer = Plain(503, "busy with other exports: try again in a few seconds",
+                                {{"Retry-After", std::to_string(Web_Retry_After_Seconds)}});
             return Queue(server, connection, answer, false);
         }
         state->Large_Slot = true;
@@ -458,7 +471,7 @@ MHD_Result Take_Request(void* cls, MHD_Connection* connection, const char*, cons
     // The answer waits on the records: made on a worker while the connection rests.
     ++server.Suspended;
     MHD_suspend_connection(connection);
-    server.Workers.Submit([&server, connection, state, verb = std::string(verb),
+    server.Workers.Submit([&server, connection, state, verb = std::string(method),
                            authorization = std::optional<std::string>(authorization)] {
         Web_Response answer;
         try {
