@@ -302,14 +302,14 @@ std::optional<Web_Response> Web_Site::Answer_From_First_Look(const Web_Route& ro
     return Ok(Json_Type, std::move(*json));
 }
 
-std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
+std::optional<Web_Site::Day_Answer> Web_Site::Cached_Day_Json(Day_Key day) const {
     // A few days kept: the live one and whichever others are being looked at.
     constexpr size_t Days_Kept = 8;
-    const auto kept = [&]() -> std::optional<std::optional<std::string>> {
+    const auto kept = [&]() -> std::optional<std::optional<Day_Answer>> {
         std::lock_guard lock(cache_lock_);
         const auto found = day_cache_.find(day);
         if (found != day_cache_.end() && found->second.Generation == generation_)
-            return found->second.Json;
+            return found->second.Answer;
         return std::nullopt;
     };
     if (auto json = kept())
@@ -327,9 +327,12 @@ std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
         made_at = generation_;
         copy = Copy_Web_Day(history_, day);
     }
-    std::optional<std::string> json;
-    if (copy)
-        json = Day_Json(*copy);
+    std::optional<Day_Answer> json;
+    // Gzipped here too: every live page asks for the day after each record, most with gzip.
+    if (copy) {
+        json = Day_Answer{Day_Json(*copy), nullptr};
+        json->Gzip = std::make_shared<const std::string>(Gzip(json->Json));
+    }
     std::lock_guard lock(cache_lock_);
     if (day_cache_.size() >= Days_Kept && !day_cache_.contains(day))
         day_cache_.clear();
@@ -446,7 +449,9 @@ std::optional<Web_Response> Web_Site::Answer_Records(const Web_Route& route, boo
         auto json = Cached_Day_Json(*route.Day);
         if (!json)
             return Error(404, "no records of " + Day_Text(*route.Day));
-        return Ok(Json_Type, std::move(*json));
+        Web_Response response = Ok(Json_Type, std::move(json->Json));
+        response.Gzip_Body = std::move(json->Gzip);
+        return response;
     }
 
     std::shared_lock lock(lock_);

@@ -92,7 +92,12 @@ private:
     std::optional<Web_Response> Answer_Route(std::string_view target, bool wait) const;
     std::optional<Web_Response> Answer_Records(const Web_Route& route, bool wait) const;
     std::string With_Versioned_Assets(std::string html) const;
-    std::optional<std::string> Cached_Day_Json(Day_Key day) const;
+    // A day's JSON and the same gzipped, made once per change of the logs.
+    struct Day_Answer {
+        std::string Json;
+        std::shared_ptr<const std::string> Gzip;
+    };
+    std::optional<Day_Answer> Cached_Day_Json(Day_Key day) const;
     void Wait_For_First_Reading() const;
     // The newest logs, while the first Follow reads the rest; nothing once it has.
     std::shared_ptr<const History> First_Look() const;
@@ -117,7 +122,7 @@ private:
     std::atomic<std::uint64_t> generation_ = 0; // rises with each Follow that read anything
     struct Cached_Day {
         std::uint64_t Generation = 0;
-        std::optional<std::string> Json;
+        std::optional<Day_Answer> Answer;
     };
     mutable std::mutex cache_lock_;
     mutable std::mutex make_lock_; // one day made at a time
