@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sys/resource.h>
 #include <thread>
 
@@ -373,7 +374,9 @@ TEST_F(Web_Hostile, Ends_Within_Two_Seconds_Of_SIGTERM_Whatever_Its_Clients_Do) 
     const auto start = Clock::now();
     server->Signal(SIGTERM);
     EXPECT_EQ(server->Wait_Until(start + 5s), 0);
-    EXPECT_LT(Clock::now() - start, 2s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_LT(took, 2s);
+    std::cout << "ended " << took.count() << " ms after SIGTERM\n";
 }
 
 } // namespace
