@@ -101,14 +101,25 @@ long Status_Kib(pid_t pid, std::string_view field) {
     return -1;
 }
 
-std::string Rec(int hour, int minute) {
+// The record of a minute of 2013 from 1 September on, counted from there.
+std::string Rec(int minute_of_span) {
+    static constexpr int Month_Days[] = {30, 31, 30, 31};
+    int day = minute_of_span / 1440, month = 9;
+    for (int m = 0; day >= Month_Days[m]; ++m, ++month)
+        day -= Month_Days[m];
+    const int minute = minute_of_span % 1440;
     char line[128];
     std::snprintf(line, sizeof line,
-                  "2013,363,12,29,%02d,%02d,15,CST,60.0%02d,-0.012,45123,61234,09876,21.9,-12,0,"
-                  "35,0,-5,18\r\n",
-                  hour, minute, minute % 60);
+                  "2013,%03d,%02d,%02d,%02d,%02d,15,CST,60.0%02d,-0.012,45123,61234,09876,21.9,"
+                  "-12,0,35,0,-5,18\r\n",
+                  244 + minute_of_span / 1440, month, day + 1, minute / 60, minute % 60,
+                  minute % 60);
     return line;
 }
+
+// Enough days that an export is larger than what loopback's buffers hold for a client that
+// does not read it (some 15 MB).
+constexpr int Days_Served = 120;
 
 class Web_Hostile : public ::testing::Test {
 protected:
@@ -123,9 +134,9 @@ protected:
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
         std::ofstream log(dir / Running, std::ios::binary);
-        log << "Begin 2013,363\r\n";
-        for (int minute = 0; minute < 24 * 60; ++minute)
-            log << Rec(minute / 60, minute % 60);
+        log << "Begin 2013,244\r\n";
+        for (int minute = 0; minute < Days_Served * 24 * 60; ++minute)
+            log << Rec(minute);
     }
 
     void Start() {
@@ -247,8 +258,31 @@ TEST_F(Web_Hostile, Keeps_Each_Bound_And_Answers_Another_Address_Meanwhile) {
                  meanwhile();
                  EXPECT_EQ(answer.Status, 200) << target;
                  EXPECT_EQ(answer.Header("Accept-Ranges"), "none") << target;
-                 EXPECT_LT(answer.Body.size(), 2u * 1024 * 1024) << target;
+                 EXPECT_EQ(answer.Body.size(), testing::Http_Get(port, target).Body.size())
+                     << target;
              }
+         }},
+        {"exports beyond the few made at once: 503 with Retry-After",
+         [](int port, const std::function<void()>& meanwhile) {
+             Sockets s;
+             // Clients that ask and never read: their answers stop on full sockets.
+             for (int i = 0; i < 4; ++i)
+                 Send(s.Open(port), "GET /export/records.csv HTTP/1.1\r\nHost: x\r\n\r\n");
+             std::this_thread::sleep_for(500ms);
+             const auto busy = testing::Http_Get(port, "/api/range");
+             EXPECT_EQ(busy.Status, 503);
+             EXPECT_EQ(busy.Header("Retry-After"), "5");
+             meanwhile();
+             for (int fd : s.Fds)
+                 ::close(fd);
+             s.Fds.clear();
+             // Their places free once the server sees them gone.
+             int status = 0;
+             for (int i = 0; i < 40 && status != 200; ++i) {
+                 std::this_thread::sleep_for(100ms);
+                 status = testing::Http_Get(port, "/api/range").Status;
+             }
+             EXPECT_EQ(status, 200);
          }},
         {"16 slow clients, a header byte a second: each cut within the head's time",
          [](int port, const std::function<void()>& meanwhile) {

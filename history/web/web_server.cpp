@@ -640,8 +640,13 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
         std::mutex idle;
         std::unique_lock lock(idle);
         std::condition_variable_any tick;
-        while (!tick.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; }))
+        // The wait says only whether its condition held, never whether it was stopped.
+        for (;;) {
+            tick.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; });
+            if (stop.stop_requested())
+                return;
             server.Cut_Late_Heads();
+        }
     });
 
     int signal_number = 0;
