@@ -284,22 +284,28 @@ TEST_F(Web_Hostile, Keeps_Each_Bound_And_Answers_Another_Address_Meanwhile) {
              }
              EXPECT_EQ(status, 200);
          }},
-        {"16 slow clients, a header byte a second: each cut within the head's time",
+        // Together, as an attacker would, and to keep the wait for the cut to one.
+        {"16 slow clients, a header byte a second, beside 1,000 idle sockets: all cut within "
+         "the head's time, the others answered",
          [](int port, const std::function<void()>& meanwhile) {
-             Sockets s;
+             Sockets slow;
              for (int i = 0; i < 16; ++i)
-                 Send(s.Open(port), "GET / HTTP/1.1\r\n");
+                 Send(slow.Open(port), "GET / HTTP/1.1\r\n");
+             // Past the per-address limit the rest are refused at once.
+             Sockets idle;
+             for (int i = 0; i < 1000; ++i)
+                 idle.Open(port);
              const auto start = Clock::now();
-             std::vector<bool> cut(s.Fds.size(), false);
-             size_t left = s.Fds.size();
+             std::vector<bool> cut(slow.Fds.size(), false);
+             size_t left = slow.Fds.size();
              bool asked = false;
              while (left > 0 && Clock::now() - start < Head_Cut + 3s) {
-                 for (size_t i = 0; i < s.Fds.size(); ++i) {
+                 for (size_t i = 0; i < slow.Fds.size(); ++i) {
                      if (cut[i])
                          continue;
                      char byte;
-                     const bool gone =
-                         ::recv(s.Fds[i], &byte, 1, MSG_DONTWAIT) == 0 || !Send(s.Fds[i], "X");
+                     const bool gone = ::recv(slow.Fds[i], &byte, 1, MSG_DONTWAIT) == 0 ||
+                                       !Send(slow.Fds[i], "X");
                      if (gone) {
                          cut[i] = true;
                          --left;
@@ -313,20 +319,9 @@ TEST_F(Web_Hostile, Keeps_Each_Bound_And_Answers_Another_Address_Meanwhile) {
                  std::this_thread::sleep_for(1s);
              }
              EXPECT_EQ(left, 0u) << "slow clients still connected";
-         }},
-        {"1,000 idle sockets: the others answered, the idle cut",
-         [](int port, const std::function<void()>& meanwhile) {
-             Sockets s;
-             for (int i = 0; i < 1000; ++i)
-                 s.Open(port);
-             meanwhile();
-             const auto start = Clock::now();
-             for (int fd : s.Fds) {
+             for (int fd : idle.Fds) {
                  bool closed = false;
-                 Read_Until_Closed(fd,
-                                   std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       start + Head_Cut - Clock::now()),
-                                   &closed);
+                 Read_Until_Closed(fd, 500ms, &closed);
                  if (!closed) {
                      ADD_FAILURE() << "an idle socket still open after the head's time";
                      break;
