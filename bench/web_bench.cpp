@@ -65,7 +65,9 @@ void Answer(benchmark::State& state, const char* target) {
         auto response = day.Site.Answer("GET", target, std::nullopt);
         if (response.Status != 200)
             state.SkipWithError(("status " + std::to_string(response.Status)).c_str());
-        benchmark::DoNotOptimize(response.Body.data());
+        // The exports come as a stream: read whole, as the network would take them.
+        const std::string body = tazel::Whole_Body(response);
+        benchmark::DoNotOptimize(body.data());
     }
 }
 

@@ -45,6 +45,24 @@ inline int Connect_Loopback(int port) {
     return fd;
 }
 
+// A chunked body's bytes, without its framing; what came of it when it is cut short.
+inline std::string Dechunk(std::string_view framed) {
+    std::string body;
+    for (;;) {
+        const size_t line_end = framed.find("\r\n");
+        if (line_end == std::string_view::npos)
+            return body;
+        const size_t size = std::stoul(std::string(framed.substr(0, line_end)), nullptr, 16);
+        if (size == 0)
+            return body;
+        framed.remove_prefix(line_end + 2);
+        body += framed.substr(0, size);
+        if (framed.size() < size + 2)
+            return body;
+        framed.remove_prefix(size + 2);
+    }
+}
+
 // Sends `request` and reads until the server closes the connection or `limit` has passed.
 inline Http_Answer Http_Exchange(int port, std::string_view request,
                                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -84,6 +102,8 @@ inline Http_Answer Http_Exchange(int port, std::string_view request,
         answer.Status = std::stoi(received.substr(9, 3));
         answer.Head = received.substr(0, end + 2);
         answer.Body = received.substr(end + 4);
+        if (answer.Header("Transfer-Encoding") == "chunked")
+            answer.Body = Dechunk(answer.Body);
     }
     return answer;
 }

@@ -46,6 +46,10 @@ for program in Tazel_Morvish_1 Tazel_Morvish_History; do
     [ -e "$work/root/usr/share/man/man1/$program.1.gz" ] || fail "no manual page for $program"
 done
 [ -x /usr/lib/tazel-morvish/Tazel_Morvish_2 ] || fail "the fetcher is not installed"
+# The web unit's program runs on boxes without a screen: no widgets, no charts.
+web=/usr/lib/tazel-morvish/Tazel_Morvish_Web
+[ -x "$web" ] || fail "the web program is not installed"
+! ldd "$web" | grep -q 'Qt6\(Widgets\|Charts\)' || fail "the web program links Qt's widgets"
 # Each user enables the units for themselves; the package enables them for nobody.
 enabled=$(compgen -G '/etc/systemd/user/*.wants/tazel-morvish*' || true)
 [ -z "$enabled" ] || fail "the package enabled user units for everyone: $enabled"

@@ -56,33 +56,49 @@ size_t Write_Events_Csv(const History& history, std::optional<Day_Key> from,
     return rows;
 }
 
+namespace {
+
+template <typename Full>
+size_t Append_Records_Rows(const History& history, Day_Key from, Day_Key to, std::string& chunk,
+                           Full&& full) {
+    size_t rows = 0;
+    const Record_Store& store = history.Store();
+    store.For_Each_Day(from, to, [&](const Day_Records& day) {
+        rows += day.Records.size();
+        for (const auto& r : day.Records) {
+            const Record_Time time = store.Time_Of(day, r);
+            Append_Iso_8601_Time(chunk, time);
+            chunk += ',';
+            Append_Csv_Field(chunk, time.Zone);
+            chunk += ',';
+            // Fields 9 to 20 as written: numbers only, so they go out as they stand.
+            chunk.append(day.Text, r.Text_Offset, r.Text_Size);
+            chunk += Csv_Line_End;
+            full(chunk);
+        }
+    });
+    return rows;
+}
+
+} // namespace
+
+size_t Append_Records_Csv_Rows(const History& history, Day_Key from, Day_Key to, std::string& out) {
+    return Append_Records_Rows(history, from, to, out, [](std::string&) {});
+}
+
 size_t Write_Records_Csv(const History& history, std::optional<Day_Key> from,
                          std::optional<Day_Key> to, std::ostream& out) {
-    size_t rows = 0;
     const Record_Store& store = history.Store();
     std::string chunk(Records_Csv_Header);
     chunk += Csv_Line_End;
-    if (store.Days().empty()) {
-        Write_Chunk(chunk, out);
-        return rows;
-    }
-    store.For_Each_Day(from.value_or(store.Days().begin()->first),
-                       to.value_or(store.Days().rbegin()->first), [&](const Day_Records& day) {
-                           rows += day.Records.size();
-                           for (const auto& r : day.Records) {
-                               const Record_Time time = store.Time_Of(day, r);
-                               Append_Iso_8601_Time(chunk, time);
-                               chunk += ',';
-                               Append_Csv_Field(chunk, time.Zone);
-                               chunk += ',';
-                               // Fields 9 to 20 as written: numbers only, so they go out as they
-                               // stand.
-                               chunk.append(day.Text, r.Text_Offset, r.Text_Size);
-                               chunk += Csv_Line_End;
-                               if (chunk.size() >= Chunk_Bytes)
-                                   Write_Chunk(chunk, out);
-                           }
-                       });
+    size_t rows = 0;
+    if (!store.Days().empty())
+        rows = Append_Records_Rows(history, from.value_or(store.Days().begin()->first),
+                                   to.value_or(store.Days().rbegin()->first), chunk,
+                                   [&](std::string& full) {
+                                       if (full.size() >= Chunk_Bytes)
+                                           Write_Chunk(full, out);
+                                   });
     Write_Chunk(chunk, out);
     return rows;
 }

@@ -26,6 +26,9 @@ void Append_Csv_Field(std::string& out, std::string_view field);
 // below the header.
 size_t Write_Events_Csv(const History& history, std::optional<Day_Key> from,
                         std::optional<Day_Key> to, std::ostream& out);
+// The rows of the records of the days from `from` to `to`, without the header: what an export
+// made a day at a time appends for each day.
+size_t Append_Records_Csv_Rows(const History& history, Day_Key from, Day_Key to, std::string& out);
 // Every record of the days from `from` to `to`, in time order.
 size_t Write_Records_Csv(const History& history, std::optional<Day_Key> from,
                          std::optional<Day_Key> to, std::ostream& out);

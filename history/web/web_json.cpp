@@ -293,9 +293,7 @@ std::string Live_Json(const History& history) {
     return out;
 }
 
-std::string Range_Json(const History& history, std::optional<Day_Key> from,
-                       std::optional<Day_Key> to) {
-    const auto& days = history.Store().Days();
+std::string Range_Json_Head(std::optional<Day_Key> from, std::optional<Day_Key> to) {
     std::string out = "{";
     Append_Key(out, "from");
     Append_Day(out, from);
@@ -305,6 +303,17 @@ std::string Range_Json(const History& history, std::optional<Day_Key> from,
     out += ',';
     Append_Key(out, "days");
     out += '[';
+    return out;
+}
+
+void Append_Summary_Json(std::string& out, const Day_Summary& summary) {
+    Append_Summary(out, summary);
+}
+
+std::string Range_Json(const History& history, std::optional<Day_Key> from,
+                       std::optional<Day_Key> to) {
+    const auto& days = history.Store().Days();
+    std::string out = Range_Json_Head(from, to);
     if (!days.empty()) {
         const Day_Key first = from.value_or(days.begin()->first);
         const Day_Key last = to.value_or(days.rbegin()->first);
@@ -316,7 +325,7 @@ std::string Range_Json(const History& history, std::optional<Day_Key> from,
             Append_Summary(out, summary);
         }
     }
-    out += "]}";
+    out += Range_Json_Tail;
     return out;
 }
 

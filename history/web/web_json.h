@@ -25,5 +25,10 @@ std::string Live_Json(const History& history);
 // {"from", "to", "days": [summary...]}, oldest first; open ends take every day.
 std::string Range_Json(const History& history, std::optional<Day_Key> from,
                        std::optional<Day_Key> to);
+// The same in pieces, for an answer made a few days at a time: the head, each day's summary
+// (after a comma from the second on) and the tail.
+std::string Range_Json_Head(std::optional<Day_Key> from, std::optional<Day_Key> to);
+void Append_Summary_Json(std::string& out, const Day_Summary& summary);
+inline constexpr std::string_view Range_Json_Tail = "]}";
 
 } // namespace tazel

@@ -1,12 +1,14 @@
 #include "web_site.h"
 
 #include "csv_export.h"
+#include "web_gzip.h"
 #include "web_json.h"
 #include "web_metrics.h"
 #include "web_pages.h"
 #include "web_request.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -65,12 +67,171 @@ std::string Csv_Name(std::string_view what, std::optional<Day_Key> from,
     return name + ".csv";
 }
 
+// A name that changes with the bytes: FNV-1a, which needs nothing outside and is plenty to tell
+// one build's files from another's.
+std::string Content_Hash(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// "/assets/web.js" with its hash: "/assets/web.0123456789abcdef.js".
+std::string Versioned_Address(std::string_view plain, std::string_view bytes) {
+    const size_t dot = plain.rfind('.');
+    return std::string(plain.substr(0, dot)) + "." + Content_Hash(bytes) +
+           std::string(plain.substr(dot));
+}
+
+// Big enough that a piece's overhead vanishes, small enough that a piece is made in a moment
+// and the follow waits for no more than that.
+constexpr size_t Piece_Bytes = 256 * 1024;
+constexpr size_t Summary_Days_A_Piece = 64;
+
+// The records of a span, a day or so at a time, under the history's lock for that day only.
+class Records_Csv_Source : public Web_Body_Source {
+public:
+    Records_Csv_Source(const History& history, std::shared_mutex& lock, Day_Key first, Day_Key last,
+                       bool empty)
+        : history_(history), lock_(lock), first_(first), last_(last), done_(empty) {}
+
+    std::string Next() override {
+        std::string piece;
+        if (!header_sent_) {
+            header_sent_ = true;
+            piece = Records_Csv_Header;
+            piece += "\r\n";
+        }
+        std::shared_lock lock(lock_);
+        const auto& days = history_.Store().Days();
+        while (!done_ && piece.size() < Piece_Bytes) {
+            const auto it = after_ ? days.upper_bound(*after_) : days.lower_bound(first_);
+            if (it == days.end() || it->first > last_) {
+                done_ = true;
+                break;
+            }
+            Append_Records_Csv_Rows(history_, it->first, it->first, piece);
+            after_ = it->first;
+        }
+        return piece;
+    }
+
+private:
+    const History& history_;
+    std::shared_mutex& lock_;
+    Day_Key first_;
+    Day_Key last_;
+    bool done_;
+    bool header_sent_ = false;
+    std::optional<Day_Key> after_;
+};
+
+// The range's summaries, some weeks of days at a time.
+class Range_Json_Source : public Web_Body_Source {
+public:
+    Range_Json_Source(const History& history, std::shared_mutex& lock, std::optional<Day_Key> from,
+                      std::optional<Day_Key> to, Day_Key first, Day_Key last, bool empty)
+        : history_(history), lock_(lock), from_(from), to_(to), first_(first), last_(last),
+          done_(empty) {}
+
+    std::string Next() override {
+        if (ended_)
+            return {};
+        std::string piece;
+        if (!head_sent_) {
+            head_sent_ = true;
+            piece = Range_Json_Head(from_, to_);
+        }
+        if (!done_) {
+            std::shared_lock lock(lock_);
+            const auto& days = history_.Store().Days();
+            auto it = after_ ? days.upper_bound(*after_) : days.lower_bound(first_);
+            std::optional<Day_Key> batch_last;
+            for (size_t n = 0; n < Summary_Days_A_Piece && it != days.end() && it->first <= last_;
+                 ++n, ++it)
+                batch_last = it->first;
+            if (!batch_last) {
+                done_ = true;
+            } else {
+                const Day_Key batch_first =
+                    after_ ? days.upper_bound(*after_)->first : days.lower_bound(first_)->first;
+                for (const auto& summary : history_.Summaries(batch_first, *batch_last)) {
+                    if (comma_)
+                        piece += ',';
+                    comma_ = true;
+                    Append_Summary_Json(piece, summary);
+                }
+                after_ = batch_last;
+            }
+        }
+        if (done_) {
+            piece += Range_Json_Tail;
+            ended_ = true;
+        }
+        return piece;
+    }
+
+private:
+    const History& history_;
+    std::shared_mutex& lock_;
+    std::optional<Day_Key> from_;
+    std::optional<Day_Key> to_;
+    Day_Key first_;
+    Day_Key last_;
+    bool done_;
+    bool head_sent_ = false;
+    bool comma_ = false;
+    bool ended_ = false;
+    std::optional<Day_Key> after_;
+};
+
 } // namespace
+
+std::string Whole_Body(const Web_Response& response) {
+    if (!response.Stream)
+        return response.Body;
+    std::string body;
+    for (std::string piece; !(piece = response.Stream->Next()).empty();)
+        body += piece;
+    return body;
+}
+
+bool Web_Site::Is_Large_Answer(std::string_view target) {
+    const auto read = Read_Web_Target(target);
+    const auto* route = std::get_if<Web_Route>(&read);
+    return route && (route->Page == Web_Page::Api_Range || route->Page == Web_Page::Records_Csv ||
+                     route->Page == Web_Page::Events_Csv);
+}
 
 Web_Site::Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> credentials,
                    std::filesystem::path chart_library)
     : history_(std::move(dir)), credentials_(std::move(credentials)),
-      chart_library_(Read_Whole_File(chart_library)) {}
+      chart_library_(Read_Whole_File(chart_library)) {
+    // Compressed once here rather than for every page load.
+    script_gzip_ = std::make_shared<const std::string>(Gzip(Web_Script()));
+    style_gzip_ = std::make_shared<const std::string>(Gzip(Web_Style()));
+    versioned_.push_back({"/assets/web.js", Versioned_Address("/assets/web.js", Web_Script())});
+    versioned_.push_back({"/assets/web.css", Versioned_Address("/assets/web.css", Web_Style())});
+    if (!chart_library_.empty()) {
+        chart_library_gzip_ = std::make_shared<const std::string>(Gzip(chart_library_));
+        versioned_.push_back(
+            {"/assets/chart.js", Versioned_Address("/assets/chart.js", chart_library_)});
+    }
+}
+
+std::string Web_Site::With_Versioned_Assets(std::string html) const {
+    for (const auto& asset : versioned_) {
+        const std::string quoted = "\"" + asset.Plain + "\"";
+        for (size_t at = html.find(quoted); at != std::string::npos;
+             at = html.find(quoted, at + asset.Versioned.size()))
+            html.replace(at + 1, asset.Plain.size(), asset.Versioned);
+    }
+    return html;
+}
 
 Refresh_Result Web_Site::Follow() {
     // The newest days of years of logs are read first, so the day being recorded is answered
@@ -141,14 +302,14 @@ std::optional<Web_Response> Web_Site::Answer_From_First_Look(const Web_Route& ro
     return Ok(Json_Type, std::move(*json));
 }
 
-std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
+std::optional<Web_Site::Day_Answer> Web_Site::Cached_Day_Json(Day_Key day) const {
     // A few days kept: the live one and whichever others are being looked at.
     constexpr size_t Days_Kept = 8;
-    const auto kept = [&]() -> std::optional<std::optional<std::string>> {
+    const auto kept = [&]() -> std::optional<std::optional<Day_Answer>> {
         std::lock_guard lock(cache_lock_);
         const auto found = day_cache_.find(day);
         if (found != day_cache_.end() && found->second.Generation == generation_)
-            return found->second.Json;
+            return found->second.Answer;
         return std::nullopt;
     };
     if (auto json = kept())
@@ -166,9 +327,12 @@ std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
         made_at = generation_;
         copy = Copy_Web_Day(history_, day);
     }
-    std::optional<std::string> json;
-    if (copy)
-        json = Day_Json(*copy);
+    std::optional<Day_Answer> json;
+    // Gzipped here too: every live page asks for the day after each record, most with gzip.
+    if (copy) {
+        json = Day_Answer{Day_Json(*copy), nullptr};
+        json->Gzip = std::make_shared<const std::string>(Gzip(json->Json));
+    }
     std::lock_guard lock(cache_lock_);
     if (day_cache_.size() >= Days_Kept && !day_cache_.contains(day))
         day_cache_.clear();
@@ -178,7 +342,20 @@ std::optional<std::string> Web_Site::Cached_Day_Json(Day_Key day) const {
 
 Web_Response Web_Site::Answer(std::string_view method, std::string_view target,
                               std::optional<std::string_view> authorization) const {
+    return *Answer_With(method, target, authorization, true);
+}
+
+std::optional<Web_Response>
+Web_Site::Answer_At_Once(std::string_view method, std::string_view target,
+                         std::optional<std::string_view> authorization) const {
+    return Answer_With(method, target, authorization, false);
+}
+
+std::optional<Web_Response> Web_Site::Answer_With(std::string_view method, std::string_view target,
+                                                  std::optional<std::string_view> authorization,
+                                                  bool wait) const {
     Web_Response response;
+    bool immutable = false;
     if (method != "GET" && method != "HEAD") {
         response = Error(405, "only GET and HEAD are answered");
         response.Headers.emplace_back("Allow", "GET, HEAD");
@@ -187,14 +364,27 @@ Web_Response Web_Site::Answer(std::string_view method, std::string_view target,
         response.Headers.emplace_back("WWW-Authenticate",
                                       "Basic realm=\"grid conditions\", charset=\"UTF-8\"");
     } else {
-        response = Answer_Route(target);
+        // A versioned address is the plain one's file, kept by the browser for good.
+        for (const auto& asset : versioned_)
+            if (target == asset.Versioned) {
+                target = asset.Plain;
+                immutable = true;
+            }
+        auto routed = Answer_Route(target, wait);
+        if (!routed)
+            return std::nullopt;
+        response = std::move(*routed);
     }
-    response.Headers.insert(response.Headers.end(), Web_Common_Headers.begin(),
-                            Web_Common_Headers.end());
+    for (const auto& header : Web_Common_Headers) {
+        if (immutable && header.first == "Cache-Control")
+            response.Headers.emplace_back(header.first, "public, max-age=31536000, immutable");
+        else
+            response.Headers.push_back(header);
+    }
     return response;
 }
 
-Web_Response Web_Site::Answer_Route(std::string_view target) const {
+std::optional<Web_Response> Web_Site::Answer_Route(std::string_view target, bool wait) const {
     const auto read = Read_Web_Target(target);
     if (const auto* error = std::get_if<Web_Route_Error>(&read))
         return Error(error->Status, error->Reason);
@@ -202,21 +392,54 @@ Web_Response Web_Site::Answer_Route(std::string_view target) const {
 
     switch (route.Page) {
     case Web_Page::Live:
-        return Ok(Html_Type, Live_Page_Html());
+        return Ok(Html_Type, With_Versioned_Assets(Live_Page_Html()));
     case Web_Page::Day:
-        return Ok(Html_Type, Day_Page_Html(*route.Day));
+        return Ok(Html_Type, With_Versioned_Assets(Day_Page_Html(*route.Day)));
     case Web_Page::Range:
-        return Ok(Html_Type, Range_Page_Html(route.From, route.To));
-    case Web_Page::Asset_Script:
-        return Ok("text/javascript; charset=utf-8", std::string(Web_Script()));
-    case Web_Page::Asset_Style:
-        return Ok("text/css; charset=utf-8", std::string(Web_Style()));
-    case Web_Page::Asset_Chart_Library:
+        return Ok(Html_Type, With_Versioned_Assets(Range_Page_Html(route.From, route.To)));
+    case Web_Page::Asset_Script: {
+        auto response = Ok("text/javascript; charset=utf-8", std::string(Web_Script()));
+        response.Gzip_Body = script_gzip_;
+        return response;
+    }
+    case Web_Page::Asset_Style: {
+        auto response = Ok("text/css; charset=utf-8", std::string(Web_Style()));
+        response.Gzip_Body = style_gzip_;
+        return response;
+    }
+    case Web_Page::Asset_Chart_Library: {
         if (chart_library_.empty())
             return Error(404, "the chart library is not installed (libjs-chart.js)");
-        return Ok("text/javascript; charset=utf-8", chart_library_);
+        auto response = Ok("text/javascript; charset=utf-8", chart_library_);
+        response.Gzip_Body = chart_library_gzip_;
+        return response;
+    }
     default:
         break;
+    }
+    return Answer_Records(route, wait);
+}
+
+std::optional<Web_Response> Web_Site::Answer_Records(const Web_Route& route, bool wait) const {
+    if (!wait) {
+        // At once only the small answers, and only when the history is read and free: a
+        // reading in progress, or a follow holding the history, sends the request to a worker.
+        if (route.Page != Web_Page::Api_Live && route.Page != Web_Page::Metrics &&
+            route.Page != Web_Page::Api_Days)
+            return std::nullopt;
+        {
+            std::lock_guard first(first_lock_);
+            if (!read_once_)
+                return std::nullopt;
+        }
+        std::shared_lock lock(lock_, std::try_to_lock);
+        if (!lock.owns_lock())
+            return std::nullopt;
+        if (route.Page == Web_Page::Api_Live)
+            return Ok(Json_Type, Live_Json(history_));
+        if (route.Page == Web_Page::Metrics)
+            return Ok(Metrics_Type, Metrics_Text(history_));
+        return Ok(Json_Type, Days_Json(history_));
     }
 
     if (auto early = Answer_From_First_Look(route))
@@ -226,28 +449,43 @@ Web_Response Web_Site::Answer_Route(std::string_view target) const {
         auto json = Cached_Day_Json(*route.Day);
         if (!json)
             return Error(404, "no records of " + Day_Text(*route.Day));
-        return Ok(Json_Type, std::move(*json));
+        Web_Response response = Ok(Json_Type, std::move(json->Json));
+        response.Gzip_Body = std::move(json->Gzip);
+        return response;
     }
 
     std::shared_lock lock(lock_);
+    // The span's ends as the history holds them now: open ends take every day held.
+    const auto& days = history_.Store().Days();
+    const bool empty = days.empty();
+    const Day_Key first = empty ? Day_Key{} : route.From.value_or(days.begin()->first);
+    const Day_Key last = empty ? Day_Key{} : route.To.value_or(days.rbegin()->first);
     switch (route.Page) {
     case Web_Page::Api_Days:
         return Ok(Json_Type, Days_Json(history_));
     case Web_Page::Api_Live:
         return Ok(Json_Type, Live_Json(history_));
-    case Web_Page::Api_Range:
-        return Ok(Json_Type, Range_Json(history_, route.From, route.To));
+    case Web_Page::Api_Range: {
+        Web_Response response = Ok(Json_Type, {});
+        response.Stream = std::make_shared<Range_Json_Source>(history_, lock_, route.From, route.To,
+                                                              first, last, empty);
+        return response;
+    }
     case Web_Page::Metrics:
         return Ok(Metrics_Type, Metrics_Text(history_));
     case Web_Page::Records_Csv:
     case Web_Page::Events_Csv: {
-        std::ostringstream out;
         const bool records = route.Page == Web_Page::Records_Csv;
-        if (records)
-            Write_Records_Csv(history_, route.From, route.To, out);
-        else
+        Web_Response response = Ok(Csv_Type, {});
+        if (records) {
+            response.Stream =
+                std::make_shared<Records_Csv_Source>(history_, lock_, first, last, empty);
+        } else {
+            // The events are few beside the records: a decade's fit in a few megabytes.
+            std::ostringstream out;
             Write_Events_Csv(history_, route.From, route.To, out);
-        Web_Response response = Ok(Csv_Type, std::move(out).str());
+            response.Body = std::move(out).str();
+        }
         response.Headers.emplace_back(
             "Content-Disposition",
             "attachment; filename=\"" +
