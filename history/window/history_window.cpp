@@ -104,6 +104,9 @@ History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key>
       range_from_(range_from), range_to_(range_to) {
     setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_->Dir().string()));
     Build_Controls();
+    // A span asked for on the command line, without a day, is what the user came to see.
+    if ((range_from || range_to) && !first_day)
+        tabs_->setCurrentWidget(range_);
     Place_Window();
     Connect_Handlers();
     status_->setText(
@@ -189,8 +192,10 @@ void History_Window::First_Read_Done(std::shared_ptr<History> whole, const Refre
     else if (!days.empty())
         Show_Day(days.back());
     if (!days.empty())
-        range_->Show_Range(*history_, range_from_.value_or(days.front()),
-                           range_to_.value_or(days.back()));
+        range_->Show_Range(
+            *history_,
+            range_from_.value_or(Default_Range_From(days.front(), range_to_.value_or(days.back()))),
+            range_to_.value_or(days.back()));
     Show_Status(first);
     follow_timer_->start(Follow_Interval_Ms);
 }
@@ -507,7 +512,8 @@ void History_Window::Follow_Logs() {
     if (!days_before.empty() && !days_now.empty() && days_now.back() != days_before.back())
         range_->Follow_New_Day(days_before.back(), days_now.back());
     else if (days_before.empty() && !days_now.empty())
-        range_->Show_Range(*history_, days_now.front(), days_now.back());
+        range_->Show_Range(*history_, Default_Range_From(days_now.front(), days_now.back()),
+                           days_now.back());
     // The first records in a directory that had none: show them.
     if (!shown_ && !days_now.empty())
         Show_Day(days_now.back());
