@@ -215,6 +215,8 @@ Web_Response Web_Site::Answer_Route(std::string_view target) const {
         if (chart_library_.empty())
             return Error(404, "the chart library is not installed (libjs-chart.js)");
         return Ok("text/javascript; charset=utf-8", chart_library_);
+    case Web_Page::Favicon:
+        return Ok("image/svg+xml", std::string(Web_Icon()));
     default:
         break;
     }
