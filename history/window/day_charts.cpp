@@ -133,6 +133,15 @@ void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
     series->attachAxis(y);
 }
 
+// The area between two lines. It does not take the lines as its own, so it is made their parent:
+// removing the area from a chart then frees them too, on every day shown and at exit.
+QAreaSeries* Area_Between(QLineSeries* upper, QLineSeries* lower) {
+    auto* area = new QAreaSeries(upper, lower);
+    upper->setParent(area);
+    lower->setParent(area);
+    return area;
+}
+
 // A filled span of the time axis from `low` to `high`.
 QAreaSeries* Span(qint64 from_msecs, qint64 to_msecs, double low, double high) {
     auto* upper = new QLineSeries;
@@ -141,7 +150,7 @@ QAreaSeries* Span(qint64 from_msecs, qint64 to_msecs, double low, double high) {
     upper->append(static_cast<qreal>(to_msecs), high);
     lower->append(static_cast<qreal>(from_msecs), low);
     lower->append(static_cast<qreal>(to_msecs), low);
-    auto* area = new QAreaSeries(upper, lower);
+    auto* area = Area_Between(upper, lower);
     area->setPen(Qt::NoPen);
     return area;
 }
@@ -279,7 +288,7 @@ void Day_Charts::Add_Band_And_Events(const History& history, Day_Key day) {
         auto* floor_line = new QLineSeries;
         floor_line->append(static_cast<qreal>(day_start_msecs_), Shade_Low);
         floor_line->append(static_cast<qreal>(day_start_msecs_ + Msecs_Per_Day), Shade_Low);
-        auto* area = new QAreaSeries(comb, floor_line);
+        auto* area = Area_Between(comb, floor_line);
         area->setPen(Qt::NoPen);
         area->setBrush(colour);
         area->setName(name);
