@@ -90,7 +90,8 @@ TEST(Range_Buckets, SumsEveryCalendarBucketOfTheSpan) {
     const std::vector<Day_Summary> january = [] {
         std::vector<Day_Summary> all;
         for (int d = 1; d <= 31; ++d) {
-            const std::string text = "2014-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d);
+            const std::string text =
+                "2014-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d);
             all.push_back(Summary(text.c_str(), d == 9 ? 1430 : 1440, 1));
         }
         all.push_back(Summary("2014-02-01", 1000, 4));
@@ -101,8 +102,7 @@ TEST(Range_Buckets, SumsEveryCalendarBucketOfTheSpan) {
 }
 
 TEST(Range_Buckets, TenYearsByTheMonthAreAHundredAndTwentyBars) {
-    const auto buckets =
-        Bucket_Days({}, Day("2004-01-01"), Day("2013-12-31"), Bucket_Size::Month);
+    const auto buckets = Bucket_Days({}, Day("2004-01-01"), Day("2013-12-31"), Bucket_Size::Month);
     ASSERT_EQ(buckets.size(), 120u);
     EXPECT_EQ(Day_Text(buckets[25].First), "2006-02-01");
     EXPECT_EQ(Day_Text(buckets[25].Last), "2006-02-28");

@@ -18,11 +18,11 @@ enum class Palette_Colour : std::uint8_t {
     Wind,
     Wind_Percent,
     DC_Net,
-    Band,          // the band itself, shaded behind the frequency
-    Low_Side,      // an excursion below the band
-    High_Side,     // an excursion above the band
-    Outside,       // the minutes outside the band, of either side, in a range's bars
-    Outside_Part,  // the same of a day recorded in part
+    Band,         // the band itself, shaded behind the frequency
+    Low_Side,     // an excursion below the band
+    High_Side,    // an excursion above the band
+    Outside,      // the minutes outside the band, of either side, in a range's bars
+    Outside_Part, // the same of a day recorded in part
 };
 
 struct Palette_Entry {
