@@ -46,7 +46,7 @@ constexpr std::string_view Day_Body = R"(<main>
 <section id="charts">
 <h2>Charts</h2>
 <div class="chart"><canvas id="chart-frequency" aria-label="Frequency"></canvas></div>
-<p class="key" id="frequency-key"><span class="swatch band"></span> the band, 59.95 to 60.05 Hz <span class="swatch low"></span> low excursion <span class="swatch high"></span> high excursion</p>
+<p class="key" id="frequency-key"><span class="key-entry"><span class="swatch band"></span> the band, 59.95 to 60.05 Hz</span> <span class="key-entry"><span class="swatch low"></span> low excursion</span> <span class="key-entry"><span class="swatch high"></span> high excursion</span></p>
 <div class="chart"><canvas id="chart-time-error" aria-label="Time error"></canvas></div>
 <div class="chart"><canvas id="chart-demand" aria-label="Demand and capacity"></canvas></div>
 <div class="chart"><canvas id="chart-wind" aria-label="Wind"></canvas></div>
