@@ -334,8 +334,10 @@ void History_Window::Connect_Handlers() {
     connect(whole_day_, &QPushButton::clicked, this, &History_Window::Whole_Day);
     connect(follow_timer_, &QTimer::timeout, this, &History_Window::Follow_Logs);
     // A narrower side wraps the summary's values onto more lines.
-    connect(summary_table_->horizontalHeader(), &QHeaderView::sectionResized, summary_table_,
-            [this] { summary_table_->resizeRowsToContents(); });
+    // Queued: the stretched column settles after the header says it changed.
+    connect(
+        summary_table_->horizontalHeader(), &QHeaderView::sectionResized, summary_table_,
+        [this] { summary_table_->resizeRowsToContents(); }, Qt::QueuedConnection);
     // The window's, whichever control has the focus.
     auto* earlier = new QShortcut(QKeySequence(Qt::Key_Left), this);
     auto* later = new QShortcut(QKeySequence(Qt::Key_Right), this);

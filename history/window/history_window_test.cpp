@@ -331,14 +331,24 @@ TEST(History_Window, TheSideKeepsItsValuesInViewOnASmallScreen) {
     for (int c = 0; c < events->columnCount(); ++c)
         columns += events->columnWidth(c);
     EXPECT_LE(columns, events->viewport()->width()) << "every column, the \"at\" too";
-    // Each summary value whole, on as many lines as it needs.
+    // Each summary value whole, on as many lines as it needs, once the side has settled.
     QTableWidget* summary = window.Summary_Table();
+    auto needed = [&](int row) {
+        return summary->fontMetrics().boundingRect(QRect(0, 0, summary->columnWidth(1) - 6, 1000),
+                                                   Qt::TextWordWrap, summary->item(row, 1)->text());
+    };
+    auto all_whole = [&] {
+        for (int row = 0; row < summary->rowCount(); ++row)
+            if (needed(row).width() > summary->columnWidth(1) ||
+                needed(row).height() > summary->rowHeight(row))
+                return false;
+        return true;
+    };
+    testing::Qt_Wait_Until(all_whole, std::chrono::seconds(2));
     for (int row = 0; row < summary->rowCount(); ++row) {
         const QString text = summary->item(row, 1)->text();
-        const QRect needed = summary->fontMetrics().boundingRect(
-            QRect(0, 0, summary->columnWidth(1) - 6, 1000), Qt::TextWordWrap, text);
-        EXPECT_LE(needed.width(), summary->columnWidth(1)) << text.toStdString();
-        EXPECT_LE(needed.height(), summary->rowHeight(row)) << text.toStdString();
+        EXPECT_LE(needed(row).width(), summary->columnWidth(1)) << text.toStdString();
+        EXPECT_LE(needed(row).height(), summary->rowHeight(row)) << text.toStdString();
     }
     EXPECT_LE(summary->columnViewportPosition(1) + summary->columnWidth(1),
               summary->viewport()->width());
