@@ -49,8 +49,8 @@ Value_Scale Nice_Scale(double low, double high, int most_ticks, double finest) {
 }
 
 int Time_Step_Seconds(int span_seconds, int most_labels) {
-    static constexpr int Steps[] = {60,   120,   300,   600,   900,   1800, 3600,
-                                    7200, 10800, 14400, 21600, 43200, 86400};
+    static constexpr int Steps[] = {60,   120,   300,   600,   900,   1800,  3600,
+                                    7200, 10800, 14400, 21600, 28800, 43200, 86400};
     most_labels = std::max(most_labels, 2);
     for (const int step : Steps)
         if (span_seconds / step + 1 <= most_labels)

@@ -46,6 +46,7 @@ TEST(Nice_Scale, RoundStepsThatHoldTheRange) {
 TEST(Time_Step_Seconds, ThinsTheLabelsToTheRoomThereIs) {
     EXPECT_EQ(Time_Step_Seconds(86400, 13), 7200);
     EXPECT_EQ(Time_Step_Seconds(86400, 5), 21600);
+    EXPECT_EQ(Time_Step_Seconds(86400, 4), 28800) << "00:00, 08:00, 16:00 and 24:00";
     EXPECT_EQ(Time_Step_Seconds(86400, 1), 86400) << "still the day's two ends";
     EXPECT_EQ(Time_Step_Seconds(33 * 60, 8), 300);
 }

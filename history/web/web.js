@@ -5,6 +5,7 @@
 
 const Poll_Milliseconds = 5000;
 const Stale_Milliseconds = 2 * 60 * 1000;
+const Today_Milliseconds = 60 * 60 * 1000;
 
 const Readings = [
     ["frequency_hz", "Frequency", "Hz"],
@@ -49,9 +50,18 @@ function Link(href, text) {
 
 async function Get_Json(address) {
     const response = await fetch(address, {cache: "no-store"});
-    if (!response.ok)
-        throw new Error(address + ": " + response.status + " " + (await response.text()).trim());
+    if (!response.ok) {
+        const error = new Error(address + ": " + response.status + " " + (await response.text()).trim());
+        error.status = response.status;
+        throw error;
+    }
     return response.json();
+}
+
+// A colour of the history's one palette, which the server puts in the styles from the table the
+// window and the exported pictures draw with.
+function Palette(name) {
+    return getComputedStyle(document.documentElement).getPropertyValue(name).trim();
 }
 
 function Clock_Of_Seconds(seconds) {
@@ -83,13 +93,13 @@ const Shading = {
         if (options.band) {
             const top = scales.y.getPixelForValue(options.band[1]);
             const bottom = scales.y.getPixelForValue(options.band[0]);
-            ctx.fillStyle = "rgba(0, 160, 0, 0.12)";
+            ctx.fillStyle = Palette("--shade-band");
             ctx.fillRect(chartArea.left, top, chartArea.right - chartArea.left, bottom - top);
         }
         for (const span of options.spans || []) {
             const left = Math.max(chartArea.left, scales.x.getPixelForValue(span.from));
             const right = Math.min(chartArea.right, scales.x.getPixelForValue(span.to));
-            ctx.fillStyle = span.side === "low" ? "rgba(0, 80, 255, 0.18)" : "rgba(255, 60, 0, 0.18)";
+            ctx.fillStyle = Palette(span.side === "low" ? "--shade-low" : "--shade-high");
             ctx.fillRect(left, chartArea.top, Math.max(2, right - left), chartArea.bottom - chartArea.top);
         }
         ctx.restore();
@@ -110,14 +120,14 @@ function Points(series, key) {
     return points;
 }
 
-const Colours = ["#1f5fbf", "#c0392b", "#27864a", "#8e44ad"];
-
+// Each line: its key in the day's series, its name, its colour in the palette, and "share" for
+// the right-hand axis.
 const Day_Charts = [
-    {id: "chart-frequency", title: "Frequency (Hz)", lines: [["frequency_hz", "Frequency Hz"]], band: true},
-    {id: "chart-time-error", title: "Time error (s)", lines: [["time_error_s", "Time error s"]]},
-    {id: "chart-demand", title: "Demand and capacity (MW)", lines: [["demand_mw", "Demand MW"], ["capacity_mw", "Capacity MW"]]},
-    {id: "chart-wind", title: "Wind (MW) and its share of demand (%)", lines: [["wind_mw", "Wind MW"], ["wind_percent", "Wind share %", "share"]]},
-    {id: "chart-dc", title: "Net DC (MW)", lines: [["dc_net_mw", "Net DC MW"]]},
+    {id: "chart-frequency", title: "Frequency (Hz)", lines: [["frequency_hz", "Frequency Hz", "frequency"]], band: true},
+    {id: "chart-time-error", title: "Time error (s)", lines: [["time_error_s", "Time error s", "time-error"]]},
+    {id: "chart-demand", title: "Demand and capacity (MW)", lines: [["demand_mw", "Demand MW", "demand"], ["capacity_mw", "Capacity MW", "capacity"]]},
+    {id: "chart-wind", title: "Wind (MW) and its share of demand (%)", lines: [["wind_mw", "Wind MW", "wind"], ["wind_percent", "Wind share %", "wind-percent", "share"]]},
+    {id: "chart-dc", title: "Net DC (MW)", lines: [["dc_net_mw", "Net DC MW", "dc-net"]]},
 ];
 
 const charts = new Map();
@@ -134,12 +144,12 @@ function Draw_Day_Charts(day) {
         const canvas = document.getElementById(drawing.id);
         if (!canvas)
             continue;
-        const datasets = drawing.lines.map(([key, label, axis], i) => ({
+        const datasets = drawing.lines.map(([key, label, colour, axis]) => ({
             label,
             data: Points(day.series, key),
             yAxisID: axis === "share" ? "share" : "y",
-            borderColor: Colours[i],
-            backgroundColor: Colours[i],
+            borderColor: Palette("--colour-" + colour),
+            backgroundColor: Palette("--colour-" + colour),
             borderWidth: 1.5,
             pointRadius: 0,
             spanGaps: false,
@@ -148,7 +158,7 @@ function Draw_Day_Charts(day) {
             x: {type: "linear", min: 0, max: 86400, ticks: {stepSize: 7200, callback: Clock_Of_Seconds}},
             y: {type: "linear"},
         };
-        if (drawing.lines.some(line => line[2] === "share"))
+        if (drawing.lines.some(line => line[3] === "share"))
             scales.share = {type: "linear", position: "right", grid: {drawOnChartArea: false}};
         const plugins = {
             title: {display: true, text: drawing.title},
@@ -209,7 +219,9 @@ function Show_Readings(day) {
     }
     Show_Age();
     Replace_Rows(document.getElementById("readings"), Readings.map(([key, label, unit]) => {
-        const value = Element("td", latest[key], "value");
+        // Plain numbers, as the summary shows them; the record's own text on hover.
+        const value = Element("td", latest.plain ? latest.plain[key] : latest[key], "value");
+        value.title = latest[key];
         value.id = "reading-" + key;
         return Row([Element("th", label), value, Element("td", unit, "unit")]);
     }));
@@ -260,7 +272,11 @@ function Show_Day_Links(day) {
     const items = [];
     if (day.previous)
         items.push(Link("/day/" + day.previous, "\u2190 " + day.previous));
-    items.push(Element("span", day.day + (day.running ? " (today)" : ""), "this-day"));
+    // The monitor's day is today only while it still writes it: a log left by a monitor stopped
+    // long ago holds some past day.
+    const written = Date.parse(day.latest.time.time);
+    const today = day.running && !Number.isNaN(written) && Date.now() - written < Today_Milliseconds;
+    items.push(Element("span", day.day + (today ? " (today)" : ""), "this-day"));
     if (day.next)
         items.push(Link("/day/" + day.next, day.next + " \u2192"));
     const span = "?from=" + day.day + "&to=" + day.day;
@@ -269,7 +285,51 @@ function Show_Day_Links(day) {
     links.replaceChildren(...items.flatMap(item => [item, document.createTextNode(" ")]));
 }
 
+// The sections of a day's view, hidden while there is no day to fill them.
+const Day_Sections = ["latest", "day-summary", "day-events", "charts"];
+
+function Show_Day_Sections(shown) {
+    for (const id of Day_Sections) {
+        const section = document.getElementById(id);
+        if (section)
+            section.hidden = !shown;
+    }
+    const none = document.getElementById("no-records");
+    if (none && shown)
+        none.remove();
+}
+
+// A day without records: said plainly, with the recorded days on either side of it.
+async function Show_No_Records(day) {
+    Show_Day_Sections(false);
+    let none = document.getElementById("no-records");
+    if (!none) {
+        none = Element("section", "", "no-records");
+        none.id = "no-records";
+        document.querySelector("main").prepend(none);
+    }
+    const words = [Element("h2", "No records of " + day)];
+    try {
+        const days = (await Get_Json("/api/days")).days.map(d => d.day).sort();
+        const before = days.filter(d => d < day).pop();
+        const after = days.find(d => d > day);
+        const p = Element("p", days.length ? "The nearest recorded days: " : "The monitor has recorded no day yet.");
+        if (before)
+            p.append(Link("/day/" + before, "\u2190 " + before), " ");
+        if (after)
+            p.append(Link("/day/" + after, after + " \u2192"));
+        if (days.length)
+            p.append(" ", Link("/range", "all days"));
+        words.push(p);
+    } catch (e) {
+        words.push(Element("p", String(e.message || e)));
+    }
+    none.replaceChildren(...words);
+    document.body.dataset.noRecords = day;
+}
+
 function Show_Day(day) {
+    Show_Day_Sections(true);
     Show_Readings(day);
     Show_Summary(day);
     Show_Events(day);
@@ -300,12 +360,19 @@ async function Follow(fixed_day) {
             if (day === null) {
                 Show_Problem("No records yet.");
             } else if (live.records_total !== shown_total || day !== shown_day) {
-                Show_Day(await Get_Json("/api/day/" + day));
-                Show_Problem("");
                 shown_total = live.records_total;
                 shown_day = day;
+                try {
+                    Show_Day(await Get_Json("/api/day/" + day));
+                } catch (e) {
+                    if (e.status !== 404)
+                        throw e;
+                    await Show_No_Records(day);
+                }
+                Show_Problem("");
             }
         } catch (e) {
+            shown_total = null;
             Show_Problem(String(e.message || e));
         }
         Show_Age();
@@ -339,10 +406,12 @@ async function Show_Range() {
             const canvas = document.getElementById("chart-range");
             new Chart(canvas, {
                 type: "bar",
-                data: {labels: range.days.map(s => s.day.slice(5)),
-                       datasets: [{label: "Minutes outside the band", data: range.days.map(s => s.minutes_outside), backgroundColor: "#c0392b"}]},
+                // The whole date: a span may cross a year, or hold several.
+                data: {labels: range.days.map(s => s.day),
+                       datasets: [{label: "Minutes outside the band", data: range.days.map(s => s.minutes_outside),
+                                   backgroundColor: range.days.map(s => Palette(s.recorded_in_part ? "--colour-outside-part" : "--colour-outside"))}]},
                 options: {animation: false, maintainAspectRatio: false, plugins: {legend: {display: false},
-                          title: {display: true, text: "Minutes outside 59.95-60.05 Hz per day"}}},
+                          title: {display: true, text: "Minutes outside 59.95-60.05 Hz per day (lighter: a day recorded in part)"}}},
             });
             canvas.dataset.points = String(range.days.length);
         }

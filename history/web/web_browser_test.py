@@ -114,6 +114,23 @@ def record_lines(work):
         return [l for l in f.read().decode("latin-1").split("\r\n") if l.count(",") == 19]
 
 
+def plain(text):
+    """A record's number as the pages show it: "01574" as 1574, "-000.5" as -0.5."""
+    m = re.fullmatch(r"([-+]?)(\d+)(\.\d*)?", text)
+    if not m:
+        return text
+    return ("-" if m.group(1) == "-" else "") + (m.group(2).lstrip("0") or "0") + (m.group(3) or "")
+
+
+def fetch_status(browser, address):
+    """The status, type and text of a request from the page, as its own script would make it."""
+    result = browser.page("Runtime.evaluate", {
+        "expression": "(async () => { const r = await fetch('%s'); return [r.status, "
+                      "r.headers.get('Content-Type'), await r.text()]; })()" % address,
+        "awaitPromise": True, "returnByValue": True})
+    return result["result"].get("value")
+
+
 def check_day_view(browser, work, day, records_on_day):
     check(browser.wait_for("document.body.dataset.recordsTotal !== undefined && "
                            "document.querySelectorAll('canvas[data-points]').length === 5", 20),
@@ -157,12 +174,29 @@ def main():
         check_day_view(browser, work, today, on_today)
         for key, text in zip(READINGS, last[8:]):
             shown = browser.evaluate("document.getElementById('reading-%s').textContent" % key)
-            check(shown == text, "%s shows %r, the last record %r" % (key, shown, text))
+            check(shown == plain(text), "%s shows %r, the last record %r" % (key, shown, text))
         # The summary's figures as the window shows them, without the records' leading zeros.
         summary = browser.evaluate(
             "[...document.querySelectorAll('#summary td')].map(c => c.textContent)")
         check(summary and not any(re.search(r"(^|/ )0\d", cell) for cell in summary),
               "the summary shows plain numbers: %s" % summary)
+        # One palette: the styles carry the server's table, and the charts and the key use it.
+        check(browser.evaluate("getComputedStyle(document.documentElement)"
+                               ".getPropertyValue('--colour-low').trim()") == "#1f5fbf",
+              "the styles carry the palette's low side")
+        check(browser.evaluate("getComputedStyle(document.querySelector('#events tr.low td'))"
+                               ".color") == "rgb(31, 95, 191)", "a low event's side is the palette's")
+        swatches = browser.evaluate("[...document.querySelectorAll('#frequency-key .swatch')]"
+                                    ".map(s => getComputedStyle(s).backgroundColor)")
+        check(swatches == ["rgba(0, 170, 0, 0.157)", "rgba(31, 95, 191, 0.275)",
+                           "rgba(200, 40, 40, 0.275)"],
+              "the frequency chart's key shows its shadings: %s" % swatches)
+        # A simulated day of 2013 is no longer today, though the log is the running one.
+        check("(today)" not in browser.evaluate("document.querySelector('.this-day').textContent"),
+              "a running log of 2013 is not today")
+        icon = fetch_status(browser, "/favicon.ico")
+        check(icon[0] == 200 and icon[1] == "image/svg+xml" and "<svg" in icon[2],
+              "the favicon is the program's icon: %s" % icon[:2])
         if screenshot_dir:
             browser.screenshot(os.path.join(screenshot_dir, "web-live.png"), 1300, 1000)
             browser.screenshot(os.path.join(screenshot_dir, "web-live-narrow.png"), 420, 900)
@@ -193,8 +227,35 @@ def main():
         check_day_view(browser, work, "2013-12-28", on_yesterday)
         if screenshot_dir:
             browser.screenshot(os.path.join(screenshot_dir, "web-day.png"), 1300, 1000)
-            browser.page("Page.navigate", {"url": base + "/range"})
-            browser.wait_for("document.querySelectorAll('#range-rows tr').length > 0", 10)
+
+        # A day without records says so, with the recorded days on either side, and hides the
+        # empty sections; a page's unknown parameter is left unread.
+        browser.page("Page.navigate", {"url": base + "/day/2013-12-20?utm_source=x"})
+        check(browser.wait_for("document.body.dataset.noRecords === '2013-12-20' && "
+                               "document.querySelectorAll('#no-records a').length > 0", 20),
+              "a day without records says so")
+        links = browser.evaluate("[...document.querySelectorAll('#no-records a')]"
+                                 ".map(a => a.getAttribute('href'))")
+        check(links == ["/day/2013-12-28", "/range"], "the nearest recorded day is linked: %s" % links)
+        check(browser.evaluate("document.getElementById('charts').hidden"),
+              "the empty charts are hidden")
+        if screenshot_dir:
+            browser.screenshot(os.path.join(screenshot_dir, "web-no-records.png"), 1300, 500)
+        browser.page("Page.navigate", {"url": base + "/day/2014-01-05"})
+        check(browser.wait_for("[...document.querySelectorAll('#no-records a')].map("
+                               "a => a.getAttribute('href')).join() === "
+                               "'/day/%s,/range'" % today, 20), "a day after the last links back")
+        answers = [fetch_status(browser, address)[:1] + [fetch_status(browser, address)[2].strip()]
+                   for address in ("/day/2014-02-30", "/?x=1", "/api/live?x=1")]
+        check(answers[0] == [400, "no such day: 2014-02-30"], "2014-02-30: %s" % answers[0])
+        check(answers[1][0] == 200, "a page with an unknown parameter: %s" % answers[1][:1])
+        check(answers[2][0] == 400, "the API stays strict: %s" % answers[2])
+
+        browser.page("Page.navigate", {"url": base + "/range"})
+        browser.wait_for("document.querySelectorAll('#range-rows tr').length > 0", 10)
+        labels = browser.evaluate("Chart.getChart(document.getElementById('chart-range')).data.labels")
+        check(labels == ["2013-12-28", today], "the range's axis says the year: %s" % labels)
+        if screenshot_dir:
             browser.screenshot(os.path.join(screenshot_dir, "web-range.png"), 1300, 700)
     finally:
         if browser:

@@ -1,6 +1,7 @@
 #include "web_json.h"
 
 #include "number_text.h"
+#include "range_buckets.h"
 #include "web_readings.h"
 
 #include <charconv>
@@ -85,6 +86,10 @@ void Append_Summary(std::string& out, const Day_Summary& s) {
         Append_Key(out, key);
         Append_Number(out, std::int64_t{value});
     }
+    // A real gap, by the same rule as the window's bars: not a minute lost to a restart.
+    out += ',';
+    Append_Key(out, "recorded_in_part");
+    out += Recorded_In_Part(s) ? "true" : "false";
     if (s.Records > 0) {
         out += ',';
         Append_Extremes(out, "demand_mw", s.Demand);
@@ -133,7 +138,17 @@ void Append_Readings(std::string& out, const Web_Day& day) {
         Append_Key(out, Web_Readings[i].Json_Key);
         Append_Json_String(out, day.Latest_Readings[i]);
     }
-    out += '}';
+    // As the summary and the window show them: "1574" for the record's "01574".
+    out += ',';
+    Append_Key(out, "plain");
+    out += '{';
+    for (size_t i = 0; i < Web_Readings.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        Append_Key(out, Web_Readings[i].Json_Key);
+        Append_Json_String(out, Plain_Number(day.Latest_Readings[i]));
+    }
+    out += "}}";
 }
 
 constexpr std::array<std::pair<std::string_view, Chart_Quantity>, Chart_Quantity_Count> Series_Keys{

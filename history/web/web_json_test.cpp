@@ -35,6 +35,14 @@ TEST(Web_Json, Day_Holds_Gaps_Events_And_Latest_Readings) {
     EXPECT_EQ(json["latest"]["frequency_hz"], "59.930");
     EXPECT_EQ(json["latest"]["demand_mw"], "45123");
     EXPECT_EQ(json["latest"]["time"]["time"], "2013-01-04T14:04:30-06:00");
+    // Beside each text, the plain number the page shows, as the summary shows its figures.
+    for (auto [key, plain] : {std::pair{"wind_mw", "9876"}, std::pair{"frequency_hz", "59.930"},
+                              std::pair{"time_error_s", "-0.012"}, std::pair{"dc_e_mw", "-12"}}) {
+        EXPECT_EQ(json["latest"]["plain"][key], plain) << key;
+    }
+    EXPECT_EQ(json["latest"]["wind_mw"], "09876");
+    // Four minutes of a day are a day recorded in part.
+    EXPECT_EQ(json["summary"]["recorded_in_part"], true);
     ASSERT_EQ(json["events"].size(), 1u);
     EXPECT_EQ(json["events"][0]["side"], "low");
     EXPECT_EQ(json["events"][0]["minutes"], 2);

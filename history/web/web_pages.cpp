@@ -1,5 +1,6 @@
 #include "web_pages.h"
 
+#include "reading_palette.h"
 #include "web_assets.h"
 
 namespace tazel {
@@ -11,7 +12,8 @@ std::string Head(std::string_view title) {
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
     out += Html_Escape(title);
-    out += "</title>\n<link rel=\"stylesheet\" href=\"/assets/web.css\">\n"
+    out += "</title>\n<link rel=\"icon\" type=\"image/svg+xml\" href=\"/favicon.ico\">\n"
+           "<link rel=\"stylesheet\" href=\"/assets/web.css\">\n"
            "<script src=\"/assets/chart.js\" defer></script>\n"
            "<script src=\"/assets/web.js\" defer></script>\n</head>\n";
     return out;
@@ -44,6 +46,7 @@ constexpr std::string_view Day_Body = R"(<main>
 <section id="charts">
 <h2>Charts</h2>
 <div class="chart"><canvas id="chart-frequency" aria-label="Frequency"></canvas></div>
+<p class="key" id="frequency-key"><span class="key-entry"><span class="swatch band"></span> the band, 59.95 to 60.05 Hz</span> <span class="key-entry"><span class="swatch low"></span> low excursion</span> <span class="key-entry"><span class="swatch high"></span> high excursion</span></p>
 <div class="chart"><canvas id="chart-time-error" aria-label="Time error"></canvas></div>
 <div class="chart"><canvas id="chart-demand" aria-label="Demand and capacity"></canvas></div>
 <div class="chart"><canvas id="chart-wind" aria-label="Wind"></canvas></div>
@@ -131,8 +134,15 @@ std::string_view Web_Script() {
     return Web_Script_Text;
 }
 
+std::string_view Web_Icon() {
+    return Web_Icon_Text;
+}
+
 std::string_view Web_Style() {
-    return Web_Style_Text;
+    // The palette first, from the table the window and the pictures draw with, then the page's
+    // own rules, which use it.
+    static const std::string style = Palette_Css() + std::string(Web_Style_Text);
+    return style;
 }
 
 } // namespace tazel

@@ -19,5 +19,7 @@ std::string Range_Page_Html(std::optional<Day_Key> from, std::optional<Day_Key> 
 // The page script and styles, built into the program.
 std::string_view Web_Script();
 std::string_view Web_Style();
+// The program's icon, an SVG, as the pages' favicon.
+std::string_view Web_Icon();
 
 } // namespace tazel

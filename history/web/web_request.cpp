@@ -13,11 +13,15 @@ struct Fixed_Address {
     std::string_view Path;
     Web_Page Page;
     bool Takes_Span;
+    // A page a person opens: a parameter it does not know (a tracker's, a bookmark's) is left
+    // unread rather than refused. The addresses programs ask stay strict, so a typing error
+    // there is told.
+    bool Page_For_People = false;
 };
 
-constexpr std::array<Fixed_Address, 10> Fixed_Addresses{{
-    {"/", Web_Page::Live, false},
-    {"/range", Web_Page::Range, true},
+constexpr std::array<Fixed_Address, 11> Fixed_Addresses{{
+    {"/", Web_Page::Live, false, true},
+    {"/range", Web_Page::Range, true, true},
     {"/api/days", Web_Page::Api_Days, false},
     {"/api/live", Web_Page::Api_Live, false},
     {"/api/range", Web_Page::Api_Range, true},
@@ -26,6 +30,7 @@ constexpr std::array<Fixed_Address, 10> Fixed_Addresses{{
     {"/metrics", Web_Page::Metrics, false},
     {"/assets/web.js", Web_Page::Asset_Script, false},
     {"/assets/web.css", Web_Page::Asset_Style, false},
+    {"/favicon.ico", Web_Page::Favicon, false},
 }};
 
 constexpr std::string_view Chart_Library_Path = "/assets/chart.js";
@@ -39,9 +44,20 @@ Web_Route_Error Bad(std::string reason) {
     return {400, std::move(reason)};
 }
 
-// "from=2014-01-01&to=2014-01-31": each of the two at most once, nothing else. An empty value
-// is a bound not given, as a form with an empty date field sends it.
-std::optional<Web_Route_Error> Read_Span(std::string_view query, Web_Route& route) {
+// Why `text` is no day: a date's form that names no day of the calendar ("2014-02-30") is told
+// apart from another form.
+std::string Not_A_Day(std::string_view text) {
+    bool form = text.size() == 10;
+    for (size_t i = 0; form && i < text.size(); ++i)
+        form = i == 4 || i == 7 ? text[i] == '-' : text[i] >= '0' && text[i] <= '9';
+    return form ? "no such day: " + std::string(text) : "not a day as YYYY-MM-DD";
+}
+
+// "from=2014-01-01&to=2014-01-31": each of the two at most once, nothing else unless
+// `others_unread`. An empty value is a bound not given, as a form with an empty date field
+// sends it.
+std::optional<Web_Route_Error> Read_Span(std::string_view query, Web_Route& route,
+                                         bool others_unread) {
     bool from_seen = false;
     bool to_seen = false;
     if (query.empty())
@@ -52,9 +68,15 @@ std::optional<Web_Route_Error> Read_Span(std::string_view query, Web_Route& rout
         const std::string_view pair = query.substr(0, amp);
         query = more ? query.substr(amp + 1) : std::string_view{};
         const size_t eq = pair.find('=');
-        if (eq == std::string_view::npos)
-            return Bad("a parameter without a value");
         const std::string_view name = pair.substr(0, eq);
+        const bool ours = name == "from" || name == "to";
+        if (others_unread && !ours)
+            continue;
+        if (eq == std::string_view::npos) {
+            if (others_unread)
+                continue; // "?from" alone: no bound given
+            return Bad("a parameter without a value");
+        }
         const std::string_view value = pair.substr(eq + 1);
         std::optional<Day_Key>* bound = name == "from" ? &route.From
                                         : name == "to" ? &route.To
@@ -69,7 +91,7 @@ std::optional<Web_Route_Error> Read_Span(std::string_view query, Web_Route& rout
             continue;
         *bound = Read_Day_Text(value);
         if (!*bound)
-            return Bad(std::string(name) + " is not a day as YYYY-MM-DD");
+            return Bad(std::string(name) + ": " + Not_A_Day(value));
     }
     if (route.From && route.To && *route.From > *route.To)
         return Bad("from is after to");
@@ -99,9 +121,9 @@ std::variant<Web_Route, Web_Route_Error> Read_Web_Target(std::string_view target
             continue;
         route.Page = fixed.Page;
         if (fixed.Takes_Span) {
-            if (auto error = Read_Span(query, route))
+            if (auto error = Read_Span(query, route, fixed.Page_For_People))
                 return *error;
-        } else if (has_query) {
+        } else if (has_query && !fixed.Page_For_People) {
             return Bad("this address takes no parameters");
         }
         return route;
@@ -113,12 +135,12 @@ std::variant<Web_Route, Web_Route_Error> Read_Web_Target(std::string_view target
                                 std::pair{std::string_view("/api/day/"), Web_Page::Api_Day}}) {
         if (!path.starts_with(prefix))
             continue;
-        if (has_query)
+        if (has_query && page != Web_Page::Day)
             return Bad("this address takes no parameters");
         route.Page = page;
         route.Day = Read_Day_Text(path.substr(prefix.size()));
         if (!route.Day)
-            return Bad("not a day as YYYY-MM-DD");
+            return Bad(Not_A_Day(path.substr(prefix.size())));
         return route;
     }
     return Web_Route_Error{404, "no such address"};

@@ -25,6 +25,7 @@ enum class Web_Page {
     Asset_Script,        // /assets/web.js
     Asset_Style,         // /assets/web.css
     Asset_Chart_Library, // /assets/chart.js
+    Favicon,             // /favicon.ico: the program's icon
 };
 
 struct Web_Route {

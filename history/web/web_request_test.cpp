@@ -23,6 +23,14 @@ TEST(Web_Request, Reads_Every_Address_With_Its_Days) {
         {"/api/range?from=&to=2014-01-02", Web_Page::Api_Range, "", "", "2014-01-02"},
         {"/metrics", Web_Page::Metrics, "", "", ""},
         {"/assets/chart.js", Web_Page::Asset_Chart_Library, "", "", ""},
+        {"/favicon.ico", Web_Page::Favicon, "", "", ""},
+        // The pages a person opens leave a parameter they do not know unread.
+        {"/?x=1", Web_Page::Live, "", "", ""},
+        {"/day/2014-01-02?x=1", Web_Page::Day, "2014-01-02", "", ""},
+        {"/range?day=2014-01-01", Web_Page::Range, "", "", ""},
+        {"/range?from", Web_Page::Range, "", "", ""},
+        {"/range?from=2014-01-01&", Web_Page::Range, "", "2014-01-01", ""},
+        {"/range?utm_source=mail&to=2014-01-31", Web_Page::Range, "", "", "2014-01-31"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Target);
@@ -68,13 +76,15 @@ TEST(Web_Request, Refuses_Malformed_Targets_And_Knows_No_Files) {
         {"/day/0000-01-01", 400},
         {"/day/20140-01-01", 400},
         {"/api/day/", 400},
-        {"/day/2014-01-02?x=1", 400},
+        {"/api/day/2014-01-02?x=1", 400},
         // Parameters: unknown, repeated, without value, reversed span, on an address without.
+        // The addresses programs ask stay strict: a typing error there is told.
         {"/range?from=2014-01-02&to=2014-01-01", 400},
         {"/range?from=2014-01-01&from=2014-01-02", 400},
-        {"/range?day=2014-01-01", 400},
-        {"/range?from", 400},
-        {"/range?from=2014-01-01&", 400},
+        {"/range?from=2014-02-30", 400},
+        {"/api/range?day=2014-01-01", 400},
+        {"/api/range?from", 400},
+        {"/export/events.csv?from=2014-01-01&", 400},
         {"/metrics?x=1", 400},
         {"/export/records.csv?from=2014-01-01%26to", 400},
         {"/range?" + std::string(300, 'a'), 414},
@@ -95,6 +105,24 @@ TEST(Web_Request, Refuses_Malformed_Targets_And_Knows_No_Files) {
         EXPECT_EQ(error.Status, c.Status);
         EXPECT_FALSE(error.Reason.empty());
         EXPECT_EQ(error.Reason.find('\n'), std::string::npos);
+    }
+}
+
+TEST(Web_Request, A_Day_Refused_Says_Why) {
+    struct Case {
+        std::string_view Target, Reason;
+    } cases[] = {
+        {"/day/2014-02-30", "no such day: 2014-02-30"},
+        {"/api/day/2014-13-01", "no such day: 2014-13-01"},
+        {"/day/2014-1-2", "not a day as YYYY-MM-DD"},
+        {"/day/today", "not a day as YYYY-MM-DD"},
+        {"/range?from=2013-02-29", "from: no such day: 2013-02-29"},
+        {"/api/range?to=2014/01/01", "to: not a day as YYYY-MM-DD"},
+    };
+    for (const auto& c : cases) {
+        const auto read = Read_Web_Target(c.Target);
+        ASSERT_TRUE(std::holds_alternative<Web_Route_Error>(read)) << c.Target;
+        EXPECT_EQ(std::get<Web_Route_Error>(read).Reason, c.Reason) << c.Target;
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(Web_Server, Answers_Hostile_Requests_In_Bounds_And_Goes_On_Serving) {
         {"year out of range", get("/api/day/99999-01-01"), 400},
         {"day without records", get("/api/day/2013-12-27"), 404},
         {"reversed span", get("/export/records.csv?from=2013-12-29&to=2013-12-28"), 400},
-        {"many parameters", get("/range" + many_parameters), 400},
+        {"many parameters", get("/api/range" + many_parameters), 400},
         {"very long query", get("/range?from=" + std::string(20000, '1')), 414},
         // The library refuses a request head past its memory itself.
         {"huge header", get("/", "X-Huge: " + std::string(100000, 'h') + "\r\n"), 431},

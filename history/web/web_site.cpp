@@ -414,6 +414,8 @@ std::optional<Web_Response> Web_Site::Answer_Route(std::string_view target, bool
         response.Gzip_Body = chart_library_gzip_;
         return response;
     }
+    case Web_Page::Favicon:
+        return Ok("image/svg+xml", std::string(Web_Icon()));
     default:
         break;
     }

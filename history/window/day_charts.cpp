@@ -4,6 +4,7 @@
 #include "chart_scale.h"
 #include "frequency_band.h"
 #include "number_text.h"
+#include "reading_palette.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -26,11 +27,12 @@ namespace tazel {
 namespace {
 
 constexpr qint64 Msecs_Per_Day = 86400000;
+constexpr int Readings_Shown_Ms = 10 * 60 * 1000;
 
 struct Chart_Line {
     Chart_Quantity Quantity;
     const char* Name;
-    QColor Colour;
+    Palette_Colour Colour;
     bool Right_Axis = false;
 };
 
@@ -48,26 +50,39 @@ struct Chart_Layout {
 
 // The five charts, top to bottom: every one of their parts is built from this table.
 const Chart_Layout Layouts[Day_Chart_Count] = {
-    {{"Hz", 0.01}, {}, {{Chart_Quantity::Frequency, "frequency", QColor(20, 20, 20)}}, 5, 170},
-    {{"s", 0.01}, {}, {{Chart_Quantity::Time_Error, "time error", QColor(120, 60, 160)}}, 3, 95},
+    {{"Hz", 0.01},
+     {},
+     {{Chart_Quantity::Frequency, "frequency", Palette_Colour::Frequency}},
+     5,
+     170},
+    {{"s", 0.01},
+     {},
+     {{Chart_Quantity::Time_Error, "time error", Palette_Colour::Time_Error}},
+     3,
+     95},
     {{"MW", 1},
      {},
-     {{Chart_Quantity::Demand, "demand", QColor(200, 80, 0)},
-      {Chart_Quantity::Capacity, "capacity", QColor(90, 90, 90)}},
+     {{Chart_Quantity::Demand, "demand", Palette_Colour::Demand},
+      {Chart_Quantity::Capacity, "capacity", Palette_Colour::Capacity}},
      3,
      95},
     {{"MW", 1},
      {"%", 0.1},
-     {{Chart_Quantity::Wind, "wind MW", QColor(0, 150, 0)},
-      {Chart_Quantity::Wind_Percent, "wind share %", QColor(0, 120, 200), true}},
+     {{Chart_Quantity::Wind, "wind MW", Palette_Colour::Wind},
+      {Chart_Quantity::Wind_Percent, "wind share %", Palette_Colour::Wind_Percent, true}},
      3,
      95},
-    {{"MW", 1}, {}, {{Chart_Quantity::DC_Net, "net DC", QColor(160, 0, 90)}}, 3, 95},
+    {{"MW", 1}, {}, {{Chart_Quantity::DC_Net, "net DC", Palette_Colour::DC_Net}}, 3, 95},
 };
 
-const QColor Band_Colour(0, 170, 0, 40);
-const QColor Low_Colour(220, 0, 0, 70);
-const QColor High_Colour(0, 90, 220, 70);
+QColor Colour_Of(Palette_Colour colour, int alpha = 255) {
+    const Palette_Entry& e = Palette_Of(colour);
+    return QColor(e.Red, e.Green, e.Blue, alpha);
+}
+
+const QColor Band_Colour = Colour_Of(Palette_Colour::Band, Band_Shade_Alpha);
+const QColor Low_Colour = Colour_Of(Palette_Colour::Low_Side, Side_Shade_Alpha);
+const QColor High_Colour = Colour_Of(Palette_Colour::High_Side, Side_Shade_Alpha);
 // The events' shading runs far past any axis: the plot clips it to whatever is in view.
 constexpr double Shade_Low = -1000, Shade_High = 1000;
 
@@ -85,17 +100,21 @@ constexpr const char* Units[Chart_Quantity_Count] = {"Hz", "s", "MW", "MW", "MW"
 
 QString Key_Entry(const QColor& colour, const QString& name) {
     // Non-breaking within an entry, a plain space between entries: the key wraps between them.
+    // A shading's square as the shading looks on the chart's white.
+    const double a = colour.alphaF();
+    const QColor on_white(static_cast<int>(colour.red() * a + 255 * (1 - a)),
+                          static_cast<int>(colour.green() * a + 255 * (1 - a)),
+                          static_cast<int>(colour.blue() * a + 255 * (1 - a)));
     return QString("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
-        .arg(QColor(colour.red(), colour.green(), colour.blue()).name(),
-             QString(name).toHtmlEscaped().replace(' ', "&nbsp;"));
+        .arg(on_white.name(), QString(name).toHtmlEscaped().replace(' ', "&nbsp;"));
 }
 
 QString Key_Of(Day_Chart which) {
     QStringList entries;
     for (const Chart_Line& line : Layouts[static_cast<int>(which)].Lines)
-        entries << Key_Entry(line.Colour, line.Name);
+        entries << Key_Entry(Colour_Of(line.Colour), line.Name);
     if (which == Day_Chart::Frequency)
-        entries << Key_Entry(QColor(0, 170, 0), Band_Name + " Hz")
+        entries << Key_Entry(Colour_Of(Palette_Colour::Band), Band_Name + " Hz")
                 << Key_Entry(Low_Colour, "low excursion")
                 << Key_Entry(High_Colour, "high excursion");
     return entries.join(" &nbsp; ");
@@ -114,6 +133,15 @@ void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
     series->attachAxis(y);
 }
 
+// The area between two lines. It does not take the lines as its own, so it is made their parent:
+// removing the area from a chart then frees them too, on every day shown and at exit.
+QAreaSeries* Area_Between(QLineSeries* upper, QLineSeries* lower) {
+    auto* area = new QAreaSeries(upper, lower);
+    upper->setParent(area);
+    lower->setParent(area);
+    return area;
+}
+
 // A filled span of the time axis from `low` to `high`.
 QAreaSeries* Span(qint64 from_msecs, qint64 to_msecs, double low, double high) {
     auto* upper = new QLineSeries;
@@ -122,7 +150,7 @@ QAreaSeries* Span(qint64 from_msecs, qint64 to_msecs, double low, double high) {
     upper->append(static_cast<qreal>(to_msecs), high);
     lower->append(static_cast<qreal>(from_msecs), low);
     lower->append(static_cast<qreal>(to_msecs), low);
-    auto* area = new QAreaSeries(upper, lower);
+    auto* area = Area_Between(upper, lower);
     area->setPen(Qt::NoPen);
     return area;
 }
@@ -260,7 +288,7 @@ void Day_Charts::Add_Band_And_Events(const History& history, Day_Key day) {
         auto* floor_line = new QLineSeries;
         floor_line->append(static_cast<qreal>(day_start_msecs_), Shade_Low);
         floor_line->append(static_cast<qreal>(day_start_msecs_ + Msecs_Per_Day), Shade_Low);
-        auto* area = new QAreaSeries(comb, floor_line);
+        auto* area = Area_Between(comb, floor_line);
         area->setPen(Qt::NoPen);
         area->setBrush(colour);
         area->setName(name);
@@ -292,7 +320,7 @@ void Day_Charts::Add_Lines() {
                     if (!lone) {
                         lone = new QScatterSeries;
                         lone->setMarkerSize(5);
-                        lone->setBorderColor(line.Colour);
+                        lone->setBorderColor(Colour_Of(line.Colour));
                     }
                     lone->append(point(begin));
                     continue;
@@ -305,12 +333,12 @@ void Day_Charts::Add_Lines() {
                 stretch->replace(points);
                 stretch->setName(line.Name);
                 Attach(chart, stretch, x, y);
-                QPen pen(line.Colour);
+                QPen pen(Colour_Of(line.Colour));
                 pen.setWidthF(1.2);
                 stretch->setPen(pen);
             }
             if (lone) {
-                lone->setColor(line.Colour);
+                lone->setColor(Colour_Of(line.Colour));
                 lone->setName(line.Name);
                 Attach(chart, lone, x, y);
             }
@@ -431,8 +459,10 @@ void Day_Charts::Show_Crosshair(QChartView* view, const QPoint& at) {
         line->setLine(x, plot.top(), x, plot.bottom());
         line->setVisible(x >= plot.left() && x <= plot.right());
     }
+    // Shown until the pointer moves on or leaves, however long it rests: eight lines take a
+    // while to read.
     QToolTip::showText(view->viewport()->mapToGlobal(at + QPoint(16, 16)),
-                       Readings_Near(series_.Seconds[nearest]), view);
+                       Readings_Near(series_.Seconds[nearest]), view, QRect(), Readings_Shown_Ms);
 }
 
 void Day_Charts::Hide_Crosshair() {
@@ -491,6 +521,10 @@ bool Day_Charts::eventFilter(QObject* watched, QEvent* event) {
                     static_cast<int>(std::ceil(std::max(*a, end) / 60)) * 60);
         return true;
     }
+    case QEvent::ToolTip:
+        // The view answers a pointer at rest with its own tooltip, none over a chart, and that
+        // hides the readings shown a moment ago: they are the tooltip here.
+        return true;
     case QEvent::Leave:
         Hide_Crosshair();
         QToolTip::hideText();

@@ -93,9 +93,13 @@ class Exports(unittest.TestCase):
                               capture_output=True, timeout=120, env=env)
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(out, "rb") as f:
-            head = f.read(24)
+            head = f.read(26)
         self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual(struct.unpack(">II", head[16:24]), (1200, 1000))
+        # Eight bits of red, green and blue, no alpha, packed: a chart of a few lines on white
+        # was 3.6 MB when stored almost raw.
+        self.assertEqual(head[24:26], b"\x08\x02")
+        self.assertLess(os.path.getsize(out), 400 * 1024)
 
     def test_pictures_in_the_format_their_name_asks_for(self):
         for name, magic in (("day.jpg", b"\xff\xd8\xff"), ("day.JPEG", b"\xff\xd8\xff"),
@@ -110,6 +114,11 @@ class Exports(unittest.TestCase):
                 root = xml.etree.ElementTree.fromstring(data)
                 self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
                 self.assertIsNotNone(root.find(".//{http://www.w3.org/2000/svg}path"))
+                # The picture says its day and where its records came from.
+                texts = " ".join("".join(t.itertext())
+                                 for t in root.iter("{http://www.w3.org/2000/svg}text"))
+                self.assertIn("Grid conditions 2013-01-04", texts)
+                self.assertIn(os.path.basename(os.path.realpath(self.dir)), texts)
 
     def test_day_with_a_csv_export_is_that_day_and_an_empty_one_says_so(self):
         done = run(self.dir, "--records-csv", "-", "--day", "2013-01-04")

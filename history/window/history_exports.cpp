@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QSvgGenerator>
+#include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -55,11 +57,17 @@ bool Write_Csv(const std::string& file, const char* what, Write&& write, std::os
 }
 
 // Draws `charts` on `out` in `format`, at the charts' own size.
-bool Draw_Picture(Day_Charts& charts, Picture_Format format, QFile& out) {
+bool Draw_Picture(QWidget& charts, Picture_Format format, QFile& out) {
     switch (format) {
     case Picture_Format::Png:
+        // No alpha and zlib's best: a picture of lines on white packs into a small file, where
+        // Qt's default for a quality of 92 stores it almost raw.
+        return charts.grab().toImage().convertToFormat(QImage::Format_RGB888).save(&out, "PNG", 0);
     case Picture_Format::Jpeg:
-        return charts.grab().save(&out, format == Picture_Format::Png ? "PNG" : "JPEG", 92);
+        return charts.grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB888)
+            .save(&out, "JPEG", 92);
     case Picture_Format::Svg: {
         QSvgGenerator svg;
         svg.setOutputDevice(&out);
@@ -96,12 +104,33 @@ bool Write_Picture(const History& history, Day_Key day, const std::string& file,
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
     }
-    Day_Charts charts;
-    charts.resize(Png_Width, Png_Height);
-    charts.Show_Day(history, day);
+    // The picture says what it shows: a file passed on alone still tells its day and where its
+    // records came from.
+    std::error_code ec;
+    QWidget page;
+    page.setAutoFillBackground(true);
+    page.setPalette(QPalette(Qt::white));
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(8, 6, 8, 4);
+    auto* title =
+        new QLabel(QString("<b>Grid conditions %1</b> &nbsp; <span style=\"color:#555\">%2</span>")
+                       .arg(QString::fromStdString(Day_Text(day)),
+                            QString::fromStdString(
+                                std::filesystem::weakly_canonical(history.Dir(), ec).string())
+                                .toHtmlEscaped()),
+                   &page);
+    QFont title_font = title->font();
+    title_font.setPointSizeF(title_font.pointSizeF() * 1.2);
+    title->setFont(title_font);
+    title->setWordWrap(true);
+    auto* charts = new Day_Charts(&page);
+    layout->addWidget(title);
+    layout->addWidget(charts, 1);
+    page.resize(Png_Width, Png_Height);
+    charts->Show_Day(history, day);
     // A first drawing lays the charts out at their size; the axes then fit that room, for the
     // drawing that is kept.
-    charts.grab();
+    page.grab();
     for (int pass = 0; pass < 3; ++pass)
         QApplication::processEvents();
     QFile out;
@@ -109,7 +138,7 @@ bool Write_Picture(const History& history, Day_Key day, const std::string& file,
                                     : (out.setFileName(QString::fromLocal8Bit(file.c_str())),
                                        out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const auto format = Picture_Format_Of(file).value_or(Picture_Format::Png);
-    if (!opened || !Draw_Picture(charts, format, out) || !out.flush() ||
+    if (!opened || !Draw_Picture(page, format, out) || !out.flush() ||
         out.error() != QFileDevice::NoError) {
         err << Program << "cannot write '" << file << "': " << out.errorString().toStdString()
             << '\n';

@@ -2,6 +2,7 @@
 
 #include "chart_scale.h"
 #include "day_charts.h"
+#include "log_names.h"
 #include "number_text.h"
 #include "range_view.h"
 
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace tazel {
@@ -69,6 +71,28 @@ constexpr const char* Geometry_Key = "window/geometry";
 // before to go back to.
 constexpr size_t Dated_Logs_First = 3;
 
+// The running log's day is today while the monitor is still writing it: a log left by a
+// monitor that stopped long ago holds some past day.
+constexpr auto Running_Log_Current_For = std::chrono::hours(1);
+
+bool Running_Log_Is_Current(const std::filesystem::path& dir) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(dir / Running_Log_Name, ec);
+    return !ec && std::filesystem::file_time_type::clock::now() - written < Running_Log_Current_For;
+}
+
+// Whether `dir` holds any file the monitor writes its records to.
+bool Holds_Monitor_Logs(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == Running_Log_Name || name == Merge_File_Name ||
+            name.starts_with(Dated_Log_Prefix))
+            return true;
+    }
+    return false;
+}
+
 const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "at"};
 
 } // namespace
@@ -80,6 +104,9 @@ History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key>
       range_from_(range_from), range_to_(range_to) {
     setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_->Dir().string()));
     Build_Controls();
+    // A span asked for on the command line, without a day, is what the user came to see.
+    if ((range_from || range_to) && !first_day)
+        tabs_->setCurrentWidget(range_);
     Place_Window();
     Connect_Handlers();
     status_->setText(
@@ -165,8 +192,10 @@ void History_Window::First_Read_Done(std::shared_ptr<History> whole, const Refre
     else if (!days.empty())
         Show_Day(days.back());
     if (!days.empty())
-        range_->Show_Range(*history_, range_from_.value_or(days.front()),
-                           range_to_.value_or(days.back()));
+        range_->Show_Range(
+            *history_,
+            range_from_.value_or(Default_Range_From(days.front(), range_to_.value_or(days.back()))),
+            range_to_.value_or(days.back()));
     Show_Status(first);
     follow_timer_->start(Follow_Interval_Ms);
 }
@@ -174,8 +203,12 @@ void History_Window::First_Read_Done(std::shared_ptr<History> whole, const Refre
 void History_Window::Build_Controls() {
     day_list_ = new QListWidget(this);
     day_list_->setObjectName("Day_List");
-    day_list_->setMaximumWidth(day_list_->fontMetrics().horizontalAdvance("2014-01-04  (today)") +
-                               day_list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
+    // As narrow as a date: the right pane's values need the room more. Today is marked in bold,
+    // and said in full in the day's title.
+    QFont bold = day_list_->font();
+    bold.setBold(true);
+    day_list_->setMaximumWidth(QFontMetrics(bold).horizontalAdvance("2014-01-04") +
+                               day_list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16);
 
     charts_ = new Day_Charts(this);
     charts_->setObjectName("Day_Charts");
@@ -197,6 +230,10 @@ void History_Window::Build_Controls() {
     event_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     event_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     event_table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A line of text a row, so that more of a busy day's events show at once.
+    const int row_height = event_table_->fontMetrics().height() + 6;
+    event_table_->verticalHeader()->setMinimumSectionSize(row_height);
+    event_table_->verticalHeader()->setDefaultSectionSize(row_height);
 
     summary_table_ = new QTableWidget(0, 2, this);
     summary_table_->setObjectName("Summary_Table");
@@ -204,6 +241,11 @@ void History_Window::Build_Controls() {
     summary_table_->verticalHeader()->hide();
     summary_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summary_table_->horizontalHeader()->setStretchLastSection(true);
+    // A value wider than the side wraps onto a second line rather than being cut.
+    summary_table_->setWordWrap(true);
+    summary_table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summary_table_->verticalHeader()->setMinimumSectionSize(row_height);
+    summary_table_->verticalHeader()->setDefaultSectionSize(row_height);
 
     auto* side = new QWidget(this);
     auto* side_layout = new QVBoxLayout(side);
@@ -286,13 +328,21 @@ void History_Window::Connect_Handlers() {
             Show_Day(Day_From_Number(item->data(Qt::UserRole).toInt()));
     });
     connect(event_table_, &QTableWidget::itemSelectionChanged, this, &History_Window::Event_Chosen);
-    connect(whole_day_, &QPushButton::clicked, this, [this] { charts_->Whole_Day(); });
+    // A click on the row already chosen changes no selection, yet after a drag across a chart
+    // it is how to go back to the event.
+    connect(event_table_, &QTableWidget::cellClicked, this, &History_Window::Event_Chosen);
+    connect(whole_day_, &QPushButton::clicked, this, &History_Window::Whole_Day);
     connect(follow_timer_, &QTimer::timeout, this, &History_Window::Follow_Logs);
+    // A narrower side wraps the summary's values onto more lines.
+    // Queued: the stretched column settles after the header says it changed.
+    connect(
+        summary_table_->horizontalHeader(), &QHeaderView::sectionResized, summary_table_,
+        [this] { summary_table_->resizeRowsToContents(); }, Qt::QueuedConnection);
     // The window's, whichever control has the focus.
     auto* earlier = new QShortcut(QKeySequence(Qt::Key_Left), this);
     auto* later = new QShortcut(QKeySequence(Qt::Key_Right), this);
     auto* whole_day = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(whole_day, &QShortcut::activated, this, [this] { charts_->Whole_Day(); });
+    connect(whole_day, &QShortcut::activated, this, &History_Window::Whole_Day);
     connect(earlier, &QShortcut::activated, this, [this] { Move_Day(-1); });
     connect(later, &QShortcut::activated, this, [this] { Move_Day(+1); });
 }
@@ -301,12 +351,16 @@ void History_Window::Fill_Day_List() {
     const QSignalBlocker block(day_list_);
     day_list_->clear();
     const auto days = history_->Days();
-    const auto today = history_->Running_Day();
+    const auto today =
+        Running_Log_Is_Current(history_->Dir()) ? history_->Running_Day() : std::nullopt;
     for (auto it = days.rbegin(); it != days.rend(); ++it) {
-        QString text = Bytes(Day_Text(*it));
-        if (today && *it == *today)
-            text += "  (today)";
-        auto* item = new QListWidgetItem(text, day_list_);
+        auto* item = new QListWidgetItem(Bytes(Day_Text(*it)), day_list_);
+        if (today && *it == *today) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            item->setToolTip("today: the day the monitor is recording");
+        }
         item->setData(Qt::UserRole, Day_Number(*it));
         if (shown_ && *it == *shown_)
             day_list_->setCurrentItem(item);
@@ -321,7 +375,8 @@ void History_Window::Show_Day(Day_Key day) {
             if (day_list_->item(i)->data(Qt::UserRole).toInt() == Day_Number(day))
                 day_list_->setCurrentRow(i);
     }
-    day_title_->setText(Bytes(Day_Text(day)));
+    const bool today = Running_Log_Is_Current(history_->Dir()) && history_->Running_Day() == day;
+    day_title_->setText(Bytes(Day_Text(day)) + (today ? "  (today)" : ""));
     charts_->Show_Day(*history_, day);
     Fill_Events();
     Fill_Summary();
@@ -365,6 +420,12 @@ void History_Window::Fill_Events() {
             event_table_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
     event_table_->resizeColumnsToContents();
+    // Every column in view, the "at" too: the side narrows the charts rather than cut them.
+    int width = 2 * event_table_->frameWidth() +
+                event_table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < event_table_->columnCount(); ++c)
+        width += event_table_->columnWidth(c);
+    event_table_->setMinimumWidth(width);
 }
 
 void History_Window::Fill_Summary() {
@@ -400,6 +461,7 @@ void History_Window::Fill_Summary() {
         summary_table_->setItem(row, 1, new QTableWidgetItem(rows[row].second));
     }
     summary_table_->resizeColumnToContents(0);
+    summary_table_->resizeRowsToContents();
 }
 
 void History_Window::Event_Chosen() {
@@ -413,6 +475,16 @@ void History_Window::Event_Chosen() {
     const Day_Span span = Event_Span_On(events[row], *shown_);
     charts_->Zoom_To(std::max(0, span.First_Second - Zoom_Margin_Seconds),
                      std::min(86400, span.Last_Second + Zoom_Margin_Seconds));
+}
+
+void History_Window::Whole_Day() {
+    // The event zoomed to is no longer chosen, so that choosing it again zooms again.
+    {
+        const QSignalBlocker block(event_table_);
+        event_table_->clearSelection();
+        event_table_->setCurrentIndex({});
+    }
+    charts_->Whole_Day();
 }
 
 void History_Window::Follow_Logs() {
@@ -442,7 +514,8 @@ void History_Window::Follow_Logs() {
     if (!days_before.empty() && !days_now.empty() && days_now.back() != days_before.back())
         range_->Follow_New_Day(days_before.back(), days_now.back());
     else if (days_before.empty() && !days_now.empty())
-        range_->Show_Range(*history_, days_now.front(), days_now.back());
+        range_->Show_Range(*history_, Default_Range_From(days_now.front(), days_now.back()),
+                           days_now.back());
     // The first records in a directory that had none: show them.
     if (!shown_ && !days_now.empty())
         Show_Day(days_now.back());
@@ -451,16 +524,27 @@ void History_Window::Follow_Logs() {
 }
 
 void History_Window::Show_Status(const Refresh_Result&) {
+    if (history_->Store().Record_Count() == 0 && history_->Lines_Skipped() == 0 &&
+        !Holds_Monitor_Logs(history_->Dir())) {
+        status_->setText(QString("No monitor logs in %1: the monitor (Tazel_Morvish_1) writes them "
+                                 "in the folder it runs in. Open that folder instead.")
+                             .arg(QString::fromStdString(history_->Dir().string())));
+        return;
+    }
     if (history_->Store().Record_Count() == 0 && history_->Lines_Skipped() == 0) {
         status_->setText(QString("No records yet in %1: the monitor writes its first about a "
                                  "minute after it starts.")
                              .arg(QString::fromStdString(history_->Dir().string())));
         return;
     }
-    QString text = QString("%1: %2 days, %3 records")
+    const size_t days = history_->Store().Days().size();
+    const size_t records = history_->Store().Record_Count();
+    QString text = QString("%1: %2 %3, %4 %5")
                        .arg(QString::fromStdString(history_->Dir().string()))
-                       .arg(history_->Store().Days().size())
-                       .arg(history_->Store().Record_Count());
+                       .arg(days)
+                       .arg(days == 1 ? "day" : "days")
+                       .arg(records)
+                       .arg(records == 1 ? "record" : "records");
     if (history_->Lines_Skipped() > 0) {
         const auto& first = history_->Skipped_Lines().front();
         text += QString("; %1 lines skipped, the first %2 line %3: %4")

@@ -45,6 +45,8 @@ public:
     void Follow_Logs();
     // Moves to the day before (-1) or after (+1) the one shown, among the days found.
     void Move_Day(int step);
+    // Every chart back to the whole day, no event chosen: Esc and the "Whole day" button.
+    void Whole_Day();
 
     QListWidget* Day_List() const { return day_list_; }
     Day_Charts* Charts() const { return charts_; }

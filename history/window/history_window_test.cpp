@@ -8,8 +8,10 @@
 #include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDateEdit>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -20,8 +22,10 @@
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QValueAxis>
 #include <chrono>
 #include <cstdlib>
@@ -82,10 +86,11 @@ std::vector<QLineSeries*> Lines_Named(QChart* chart, const QString& name) {
     return lines;
 }
 
+// The days as listed, today's marked as the list marks it (in bold).
 QStringList Day_Texts(QListWidget* list) {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
+        texts << list->item(i)->text() + (list->item(i)->font().bold() ? "  (today)" : "");
     return texts;
 }
 
@@ -217,6 +222,23 @@ TEST(History_Window, ChoosingAnEventZoomsEveryChartToIt) {
         window.Charts()->Chart(Day_Chart::DC_Net)->axes(Qt::Horizontal).front());
     EXPECT_EQ(static_cast<qint64>(x->max()) - start, 86400000) << "Escape shows the whole day";
     EXPECT_GE(frequency->max(), 60.06);
+
+    // The same event again, by a click as a user chooses it: after Esc, and after a zoom of
+    // another span while it is still chosen.
+    auto click_first_event = [&] {
+        QTableWidget* table = window.Event_Table();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->item(0, 1)).center());
+    };
+    auto zoomed_to_event = [&] {
+        return static_cast<qint64>(x->min()) - start == (9 * 60 + 55) * 60000 &&
+               static_cast<qint64>(x->max()) - start == (10 * 60 + 28) * 60000;
+    };
+    click_first_event();
+    EXPECT_TRUE(zoomed_to_event()) << "chosen again after Esc";
+    window.Charts()->Zoom_To(0, 3600);
+    click_first_event();
+    EXPECT_TRUE(zoomed_to_event()) << "chosen again while still selected";
 }
 
 TEST(History_Window, ThePointerDrawsALineAcrossEveryChartAndADragZoomsThemAll) {
@@ -272,6 +294,67 @@ TEST(History_Window, HoverShowsEveryReadingOfTheNearestMinute) {
     EXPECT_TRUE(text.contains("frequency  60.000 Hz")) << text.toStdString();
 }
 
+TEST(History_Window, TheReadingsStayWhileThePointerRests) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    window.resize(1280, 1024);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QChartView* view = window.Charts()->View(Day_Chart::Frequency);
+    QChart* chart = view->chart();
+    const QPoint at = view->mapFromScene(chart->mapToScene(chart->plotArea().center()));
+    QTest::mouseMove(view->viewport(), at);
+    ASSERT_TRUE(
+        testing::Qt_Wait_Until([] { return QToolTip::isVisible(); }, std::chrono::seconds(2)));
+    // What Qt sends a widget when the pointer has rested on it a while: the chart's own answer
+    // to it hid the readings a moment later.
+    QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &rest);
+    QTest::qWait(600);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains("frequency")) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+}
+
+TEST(History_Window, TheSideKeepsItsValuesInViewOnASmallScreen) {
+    Fixture_Logs logs;
+    History_Window window(logs.dir.Path(), Day_Key{2013, 1, 4}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window.Wait_For_First_Read());
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QTableWidget* events = window.Event_Table();
+    int columns = 0;
+    for (int c = 0; c < events->columnCount(); ++c)
+        columns += events->columnWidth(c);
+    EXPECT_LE(columns, events->viewport()->width()) << "every column, the \"at\" too";
+    // Each summary value whole, on as many lines as it needs, once the side has settled.
+    QTableWidget* summary = window.Summary_Table();
+    auto needed = [&](int row) {
+        return summary->fontMetrics().boundingRect(QRect(0, 0, summary->columnWidth(1) - 6, 1000),
+                                                   Qt::TextWordWrap, summary->item(row, 1)->text());
+    };
+    auto all_whole = [&] {
+        for (int row = 0; row < summary->rowCount(); ++row)
+            if (needed(row).width() > summary->columnWidth(1) ||
+                needed(row).height() > summary->rowHeight(row))
+                return false;
+        return true;
+    };
+    testing::Qt_Wait_Until(all_whole, std::chrono::seconds(2));
+    for (int row = 0; row < summary->rowCount(); ++row) {
+        const QString text = summary->item(row, 1)->text();
+        EXPECT_LE(needed(row).width(), summary->columnWidth(1)) << text.toStdString();
+        EXPECT_LE(needed(row).height(), summary->rowHeight(row)) << text.toStdString();
+    }
+    EXPECT_LE(summary->columnViewportPosition(1) + summary->columnWidth(1),
+              summary->viewport()->width());
+    EXPECT_LE(window.Day_List()->width(), 130) << "the list as narrow as a date";
+}
+
 TEST(History_Window, ArrowsMoveBetweenDays) {
     Fixture_Logs logs;
     History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
@@ -287,19 +370,53 @@ TEST(History_Window, ArrowsMoveBetweenDays) {
     EXPECT_EQ(window.Shown_Day(), (Day_Key{2013, 1, 5}));
 }
 
-TEST(History_Window, AnEmptyDirectorySaysWhyByItsFullPath) {
-    Temp_Dir dir;
-    const auto full = QString::fromStdString(std::filesystem::canonical(dir.Path()).string());
-    // Opened as the monitor opens it, from inside the directory.
-    const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    History_Window window(".", std::nullopt, std::nullopt, std::nullopt);
-    ASSERT_TRUE(window.Wait_For_First_Read());
-    std::filesystem::current_path(before);
-    EXPECT_TRUE(window.windowTitle().endsWith(full)) << window.windowTitle().toStdString();
-    EXPECT_EQ(window.Status()->text(), "No records yet in " + full +
-                                           ": the monitor writes its first about a minute after "
-                                           "it starts.");
+TEST(History_Window, TheStatusSaysWhatTheDirectoryHoldsByItsFullPath) {
+    const struct {
+        std::optional<std::string> Running_Log; // none: no file at all
+        const char* Status;                     // after the directory's full path
+    } cases[] = {
+        {std::nullopt, ": the monitor (Tazel_Morvish_1) writes them in the folder it runs in. "
+                       "Open that folder instead."},
+        {"Begin 2013,5\r\n", ": the monitor writes its first about a minute after it starts."},
+        {Rec("01,05", 0, 0), ": 1 day, 1 record"},
+        {Rec("01,05", 0, 0) + Rec("01,05", 0, 1), ": 1 day, 2 records"},
+    };
+    for (const auto& c : cases) {
+        Temp_Dir dir;
+        if (c.Running_Log)
+            dir.Write("Tazel_System_Conditions_Output.txt", *c.Running_Log);
+        const auto full = QString::fromStdString(std::filesystem::canonical(dir.Path()).string());
+        // Opened as the monitor opens it, from inside the directory.
+        const auto before = std::filesystem::current_path();
+        std::filesystem::current_path(dir.Path());
+        History_Window window(".", std::nullopt, std::nullopt, std::nullopt);
+        ASSERT_TRUE(window.Wait_For_First_Read());
+        std::filesystem::current_path(before);
+        EXPECT_TRUE(window.windowTitle().endsWith(full)) << window.windowTitle().toStdString();
+        EXPECT_TRUE(window.Status()->text().startsWith(c.Running_Log ? "" : "No monitor logs in "))
+            << window.Status()->text().toStdString();
+        EXPECT_TRUE(window.Status()->text().endsWith(full + c.Status))
+            << window.Status()->text().toStdString();
+    }
+}
+
+TEST(History_Window, TodayOnlyWhileTheMonitorStillWritesItsLog) {
+    Fixture_Logs logs;
+    const auto running = logs.dir / "Tazel_System_Conditions_Output.txt";
+    for (const bool written_long_ago : {false, true}) {
+        if (written_long_ago)
+            std::filesystem::last_write_time(running,
+                                             std::filesystem::file_time_type::clock::now() -
+                                                 std::chrono::hours(24 * 365 * 4));
+        History_Window window(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+        ASSERT_TRUE(window.Wait_For_First_Read());
+        const QStringList expected = written_long_ago
+                                         ? QStringList{"2013-01-05", "2013-01-04"}
+                                         : QStringList{"2013-01-05  (today)", "2013-01-04"};
+        EXPECT_EQ(Day_Texts(window.Day_List()), expected);
+        EXPECT_EQ(window.findChild<QLabel*>("Day_Title")->text(),
+                  written_long_ago ? "2013-01-05" : "2013-01-05  (today)");
+    }
 }
 
 TEST(History_Window, FollowsTheRunningLogWhileTodayIsShown) {
@@ -355,6 +472,53 @@ TEST(History_Window, RangeViewHasARowAndABarPerDay) {
         qobject_cast<QValueAxis*>(window.Range()->Bars()->chart()->axes(Qt::Vertical).front());
     EXPECT_EQ(minutes->min(), 0.0);
     EXPECT_EQ(minutes->tickInterval(), 1.0);
+}
+
+// The first and last day of ten years, one record each, in dated logs.
+struct Ten_Years {
+    Temp_Dir dir;
+    Ten_Years() {
+        dir.Write("TAZEL_MORVISH_LOG_2004_001_Jan_01_09876_6000.txt",
+                  "2004,001,01,01,00,00,30,CST,60.000,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,"
+                  "18\r\n");
+        dir.Write("TAZEL_MORVISH_LOG_2013_365_Dec_31_09876_6000.txt", Rec("12,31", 0, 0));
+    }
+};
+
+TEST(History_Window, ARangeOfYearsOpensOnTheLastAndBarsItByTheWeekOrMonthWithDates) {
+    Ten_Years logs;
+    const struct {
+        std::optional<Day_Key> From;
+        const char* Shown_From;
+        int Bars;
+        const char* Title;
+        const char* Label; // the first date under the bars
+    } cases[] = {
+        // By default the last year: a bar a week, Monday to Sunday.
+        {std::nullopt, "2013-01-01", 53, "Minutes outside the band, per week", "2013-01-01"},
+        {Day_Key{2004, 1, 1}, "2004-01-01", 120, "Minutes outside the band, per month", "2004-01"},
+        {Day_Key{2013, 12, 1}, "2013-12-01", 31, "Minutes outside the band, per day", "2013-12-01"},
+    };
+    for (const auto& c : cases) {
+        History_Window window(logs.dir.Path(), std::nullopt, c.From, std::nullopt);
+        ASSERT_TRUE(window.Wait_For_First_Read());
+        window.findChild<QTabWidget*>()->setCurrentWidget(window.Range());
+        window.resize(1280, 1024);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        EXPECT_EQ(window.findChild<QDateEdit*>("Range_From")->date().toString(Qt::ISODate),
+                  c.Shown_From);
+        EXPECT_EQ(window.Range()->Bar_Count(), c.Bars) << c.Shown_From;
+        QChart* chart = window.Range()->Bars()->chart();
+        EXPECT_EQ(chart->title(), c.Title);
+        auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).front());
+        ASSERT_TRUE(x);
+        const QStringList labels = x->categoriesLabels();
+        ASSERT_GE(labels.size(), 3) << c.Shown_From;
+        EXPECT_LE(labels.size(), 16) << "dates where they fit";
+        EXPECT_EQ(labels.front(), c.Label);
+    }
 }
 
 TEST(History_Window, TheRangeFollowsNewDaysWhileItEndsToday) {

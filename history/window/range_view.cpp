@@ -2,10 +2,12 @@
 
 #include "chart_scale.h"
 #include "number_text.h"
+#include "range_buckets.h"
+#include "reading_palette.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
@@ -62,6 +64,26 @@ const Column Columns[] = {
 };
 constexpr int Column_Count = static_cast<int>(std::size(Columns));
 
+QColor Colour_Of(Palette_Colour colour) {
+    const Palette_Entry& e = Palette_Of(colour);
+    return QColor(e.Red, e.Green, e.Blue);
+}
+
+QString Bucket_Text(const Range_Bucket& b) {
+    const QString span = b.First == b.Last
+                             ? Bytes(Day_Text(b.First))
+                             : Bytes(Day_Text(b.First)) + " to " + Bytes(Day_Text(b.Last));
+    QString text = QString("%1: %2 minutes outside the band; %3 records")
+                       .arg(span)
+                       .arg(b.Minutes_Outside)
+                       .arg(b.Records);
+    if (b.Days > 1)
+        text += QString(" on %1 of %2 days").arg(b.Days_Recorded).arg(b.Days);
+    if (b.In_Part)
+        text += b.Days_Recorded == 0 ? " (not recorded)" : " (recorded in part)";
+    return text;
+}
+
 QDate To_Date(Day_Key day) {
     return QDate(day.Year, day.Month, day.Day);
 }
@@ -92,10 +114,13 @@ Range_View::Range_View(QWidget* parent) : QWidget(parent) {
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
 
     auto* chart = new QChart;
-    chart->setTitle("Minutes outside the band, per day");
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Queued: the labels set move the plot area again, and the next count must see where it
+    // settled.
+    connect(chart, &QChart::plotAreaChanged, this, &Range_View::Label_Dates, Qt::QueuedConnection);
     chart->legend()->hide();
     bars_ = new QChartView(chart, this);
     bars_->setObjectName("Range_Bars");
@@ -149,53 +174,55 @@ void Range_View::Refresh() {
                             new QTableWidgetItem(Columns[c].Text(rows[static_cast<size_t>(r)])));
     table_->resizeColumnsToContents();
 
+    Draw_Bars(rows, To_Day(from_->date()), To_Day(to_->date()));
+}
+
+void Range_View::Draw_Bars(const std::vector<Day_Summary>& rows, Day_Key from, Day_Key to) {
     QChart* chart = bars_->chart();
     chart->removeAllSeries();
     for (auto* axis : chart->axes()) {
         chart->removeAxis(axis);
         delete axis;
     }
-    // A day recorded in part is drawn lighter: its minutes outside are out of fewer minutes.
-    auto* whole = new QBarSet("minutes outside, day recorded whole");
-    auto* part = new QBarSet("minutes outside, day recorded in part");
-    whole->setColor(QColor(200, 40, 40));
-    part->setColor(QColor(235, 160, 160));
-    QStringList days;
+    // Past a few months a bar a day is too thin to see or to point at: a bar a week or a month.
+    const Bucket_Size size = Bucket_Size_For(from, to);
+    const auto buckets = Bucket_Days(rows, from, to, size);
+    const char* per = size == Bucket_Size::Day    ? "day"
+                      : size == Bucket_Size::Week ? "week"
+                                                  : "month";
+    chart->setTitle(QString("Minutes outside the band, per %1").arg(per));
+    // A bar with a day recorded in part, or not at all, is drawn lighter: its minutes outside
+    // are out of fewer minutes.
+    auto* whole = new QBarSet("minutes outside, recorded whole");
+    auto* part = new QBarSet("minutes outside, recorded in part");
+    whole->setColor(Colour_Of(Palette_Colour::Outside));
+    part->setColor(Colour_Of(Palette_Colour::Outside_Part));
     int most = 0;
-    for (const auto& row : rows) {
-        const bool partly = row.Records < row.Day_Minutes;
-        whole->append(partly ? 0 : row.Minutes_Outside);
-        part->append(partly ? row.Minutes_Outside : 0);
-        days << Bytes(Day_Text(row.Day).substr(5)); // the span's dates say the year
-        most = std::max(most, row.Minutes_Outside);
+    for (const auto& bucket : buckets) {
+        whole->append(bucket.In_Part ? 0 : bucket.Minutes_Outside);
+        part->append(bucket.In_Part ? bucket.Minutes_Outside : 0);
+        most = std::max(most, bucket.Minutes_Outside);
     }
     auto* series = new QStackedBarSeries;
+    series->setBarWidth(size == Bucket_Size::Day && buckets.size() <= 31 ? 0.7 : 0.9);
     series->append(whole);
     series->append(part);
     for (QBarSet* set : {whole, part})
-        connect(set, &QBarSet::hovered, this, [this, rows](bool on, int index) {
-            if (!on || index < 0 || index >= static_cast<int>(rows.size())) {
+        connect(set, &QBarSet::hovered, this, [this, buckets](bool on, int index) {
+            if (!on || index < 0 || index >= static_cast<int>(buckets.size())) {
                 QToolTip::hideText();
                 return;
             }
-            const Day_Summary& row = rows[static_cast<size_t>(index)];
-            QToolTip::showText(QCursor::pos(),
-                               QString("%1: %2 minutes outside the band; %3 of %4 minutes "
-                                       "recorded (%5%)")
-                                   .arg(Bytes(Day_Text(row.Day)))
-                                   .arg(row.Minutes_Outside)
-                                   .arg(row.Records)
-                                   .arg(row.Day_Minutes)
-                                   .arg(Percent(row.Coverage())),
+            QToolTip::showText(QCursor::pos(), Bucket_Text(buckets[static_cast<size_t>(index)]),
                                bars_);
         });
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(days);
-    // A month's days can be read under their bars; a year's cannot.
-    x->setLabelsVisible(rows.size() <= 62);
-    if (rows.size() > 16)
-        x->setLabelsAngle(-90);
+    // The bars stand at 0, 1, 2 ... on a value axis, whose labels are dates placed where they
+    // fit: every bar's date does not.
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setRange(-0.5, static_cast<double>(buckets.size()) - 0.5);
+    x->setGridLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
     // Whole minutes, from none: a span without excursions still reads 0, 1, 2.
     const Value_Scale scale = Nice_Scale(0, std::max(most, 1), 6, 1);
@@ -209,6 +236,37 @@ void Range_View::Refresh() {
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+    buckets_ = buckets;
+    size_ = size;
+    Label_Dates();
+}
+
+void Range_View::Label_Dates() {
+    QChart* chart = bars_->chart();
+    const auto axes = chart->axes(Qt::Horizontal);
+    auto* x = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.front());
+    if (!x || buckets_.empty())
+        return;
+    const QString widest = size_ == Bucket_Size::Month ? "2014-01" : "2014-01-04";
+    const int room = QFontMetrics(x->labelsFont()).horizontalAdvance(widest) + 16;
+    const qreal width = chart->plotArea().width() > 0 ? chart->plotArea().width() : 600;
+    const auto fit = static_cast<size_t>(std::max(1, static_cast<int>(width) / room));
+    const size_t step = std::max<size_t>(1, (buckets_.size() + fit - 1) / fit);
+    const QStringList labels = x->categoriesLabels();
+    if (labels.size() == static_cast<qsizetype>((buckets_.size() + step - 1) / step))
+        return; // as they are: relabelling moves the plot, which asks again
+    for (const QString& label : labels)
+        x->remove(label);
+    for (size_t i = 0; i < buckets_.size(); i += step) {
+        const std::string text = Day_Text(buckets_[i].First);
+        x->append(Bytes(size_ == Bucket_Size::Month ? text.substr(0, 7) : text),
+                  static_cast<double>(i));
+    }
+}
+
+Day_Key Default_Range_From(Day_Key first, Day_Key last) {
+    const std::int64_t year_back = Days_From_Civil(last.Year, last.Month, last.Day) - 364;
+    return std::max(first, Day_From_Days(year_back));
 }
 
 } // namespace tazel

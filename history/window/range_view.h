@@ -3,8 +3,10 @@
 #pragma once
 
 #include "history.h"
+#include "range_buckets.h"
 
 #include <QWidget>
+#include <vector>
 
 class QChartView;
 class QDateEdit;
@@ -28,14 +30,26 @@ public:
     QTableWidget* Table() const { return table_; }
     QChartView* Bars() const { return bars_; }
 
+    // The bars drawn: a day's, a week's or a month's each.
+    int Bar_Count() const { return static_cast<int>(buckets_.size()); }
+
 private:
     void Span_Changed();
+    void Draw_Bars(const std::vector<Day_Summary>& rows, Day_Key from, Day_Key to);
+    // The dates under the bars, as many as fit the plot's width.
+    void Label_Dates();
 
     const History* history_ = nullptr;
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;
     QTableWidget* table_ = nullptr;
     QChartView* bars_ = nullptr;
+    std::vector<Range_Bucket> buckets_;
+    Bucket_Size size_ = Bucket_Size::Day;
 };
+
+// Where the range view opens over the days from `first` to `last`: the last year of them. Ten
+// years of days at once tell nothing a year does not.
+Day_Key Default_Range_From(Day_Key first, Day_Key last);
 
 } // namespace tazel
