@@ -2,6 +2,7 @@
 
 #include "csv_export.h"
 #include "day_charts.h"
+#include "stats_exports.h"
 
 #include <QApplication>
 #include <QFile>
@@ -151,6 +152,14 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
                 return Write_Records_Csv(history, options.From, options.To, out);
             },
             err);
+    if (options.Stats_Exports()) {
+        const Stats_Options stats{.Sustained_Minutes = options.Sustained_Minutes,
+                                  .Gap_Minutes = options.Gap_Minutes};
+        written &= Write_Stats_Files(
+            history, options.From, options.To, stats,
+            {options.Stats_Json, options.Profile_Csv, options.Histogram_Csv, options.Gaps_Csv},
+            err);
+    }
     if (options.Png_File)
         written &= Write_Picture(history, *options.Day, *options.Png_File, err);
     return written ? 0 : History_Exit_Export_Failed;
