@@ -80,6 +80,13 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
             options.Histogram_Csv = value();
         } else if (arg == "--gaps-csv") {
             options.Gaps_Csv = value();
+        } else if (arg == "--report") {
+            options.Report = value();
+        } else if (arg == "--paper") {
+            const std::string& paper = value();
+            if (paper != "a4" && paper != "letter")
+                throw History_Usage_Error("--paper takes a4 or letter, not '" + paper + "'");
+            options.Letter = paper == "letter";
         } else if (arg == "--sustained-minutes") {
             options.Sustained_Minutes = minutes();
         } else if (arg == "--gap-minutes") {

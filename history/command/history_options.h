@@ -18,7 +18,8 @@ inline constexpr std::string_view History_Usage_Text =
     "YYYY-MM-DD]\n"
     "                             [--png FILE] [--events-csv FILE] [--records-csv FILE]\n"
     "                             [--stats-json FILE] [--profile-csv FILE] [--histogram-csv FILE]\n"
-    "                             [--gaps-csv FILE] [--sustained-minutes N] [--gap-minutes N]\n"
+    "                             [--gaps-csv FILE] [--report FILE.pdf] [--paper a4|letter]\n"
+    "                             [--sustained-minutes N] [--gap-minutes N]\n"
     "       Tazel_Morvish_History [DIR | --data-dir] --serve [ADDRESS:]PORT [--auth-file FILE]\n"
     "\n"
     "Shows what the monitor recorded in DIR (default: the current directory): the days found,\n"
@@ -47,6 +48,9 @@ inline constexpr std::string_view History_Usage_Text =
     "  --histogram-csv FILE\n"
     "                     writes the deviations from 60 Hz in 1 mHz bins: bin_mhz,count\n"
     "  --gaps-csv FILE    writes the gaps in the span's minutes: start,end,minutes\n"
+    "  --report FILE      writes a PDF report of the span's statistics: tables, histogram,\n"
+    "                     profile around the hour, heatmap, sustained excursions, data quality\n"
+    "  --paper a4|letter  the report's paper (default a4)\n"
     "  --sustained-minutes N\n"
     "                     the shortest excursion event counted as sustained (default 5)\n"
     "  --gap-minutes N    the fewest missing minutes in a row listed as a gap (default 10)\n"
@@ -58,7 +62,7 @@ inline constexpr std::string_view History_Usage_Text =
     "  --auth-file FILE   with --serve: every request needs HTTP basic authentication with\n"
     "                     the user and password of the file's first line, user:password\n"
     "\n"
-    "With any of the exports, --png to --gaps-csv, the exports are written and no window\n"
+    "With any of the exports, --png to --report, the exports are written and no window\n"
     "opens. CSV files have a header row, CR LF line ends and RFC 4180 quoting; times are ISO\n"
     "8601 with the zone's offset where the zone is known, values as the records wrote them.\n"
     "\n"
@@ -83,6 +87,8 @@ struct History_Options {
     std::optional<std::string> Profile_Csv;
     std::optional<std::string> Histogram_Csv;
     std::optional<std::string> Gaps_Csv;
+    std::optional<std::string> Report;
+    bool Letter = false; // the report on US Letter rather than A4
     int Sustained_Minutes = 5;
     int Gap_Minutes = 10;
     std::optional<std::string> Serve; // [ADDRESS:]PORT, checked by the server
@@ -91,7 +97,9 @@ struct History_Options {
     bool Help = false;
 
     bool Exports() const { return Png_File || Events_Csv || Records_Csv || Stats_Exports(); }
-    bool Stats_Exports() const { return Stats_Json || Profile_Csv || Histogram_Csv || Gaps_Csv; }
+    bool Stats_Exports() const {
+        return Stats_Json || Profile_Csv || Histogram_Csv || Gaps_Csv || Report;
+    }
 };
 
 // The pictures --png can write, told by the file's name.

@@ -101,15 +101,20 @@ def write_year(directory, seed=26):
         keep[at(first):at(last) + 1] = False
     duplicate = at(PLANTED["duplicate"])
 
-    text = [frequency_text(int(v)) for v in nanohertz]
-    day_of_year = (local // 1440 - EPOCH_DAY_2013 + 1)
+    texts = {}  # a few hundred values over the year: each written once
+    text = [texts.get(v) or texts.setdefault(v, frequency_text(v)) for v in nanohertz.tolist()]
+    day_of_year = (local // 1440 - EPOCH_DAY_2013 + 1).tolist()
+    zones = np.where(daylight, "CDT", "CST").tolist()
+    stamps, seconds = stamp.tolist(), second.tolist()
     files = {}
-    for i in np.nonzero(keep)[0]:
-        s = stamp[i]
+    for i in np.nonzero(keep)[0].tolist():
+        s = stamps[i]
         line = (f"{s[:4]},{day_of_year[i]:03d},{s[5:7]},{s[8:10]},{s[11:13]},{s[14:16]},"
-                f"{second[i]:02d},{'CDT' if daylight[i] else 'CST'},{text[i]},"
+                f"{seconds[i]:02d},{zones[i]},{text[i]},"
                 "0.000,45000,60000,09000,20.0,0,0,0,0,0,0\r\n")
-        lines = files.setdefault(int(day_of_year[i]), [s[:10]])
+        lines = files.get(day_of_year[i])
+        if lines is None:
+            lines = files[day_of_year[i]] = [s[:10]]
         lines.append(line)
         if i == duplicate:
             # The monitor restarted within the minute and wrote it again, reading otherwise.

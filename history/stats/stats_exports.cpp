@@ -1,6 +1,5 @@
 #include "stats_exports.h"
 
-#include "history_stats.h"
 #include "stats_csv.h"
 #include "stats_json.h"
 
@@ -46,10 +45,7 @@ bool Write_Table(const std::optional<std::string>& file, const Span_Stats& stats
 
 } // namespace
 
-bool Write_Stats_Files(const History& history, std::optional<Day_Key> from,
-                       std::optional<Day_Key> to, const Stats_Options& options,
-                       const Stats_Files& files, std::ostream& err) {
-    const Span_Stats stats = Stats_Of_History(history, from, to, options);
+bool Write_Stats_Files(const Span_Stats& stats, const Stats_Files& files, std::ostream& err) {
     bool written = true;
     if (files.Json)
         written &= Write_File(*files.Json, Stats_Json(stats), err);

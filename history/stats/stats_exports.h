@@ -2,7 +2,6 @@
 // and the three CSV tables of one span, worked out once for all of them.
 #pragma once
 
-#include "history.h"
 #include "span_stats.h"
 
 #include <optional>
@@ -20,8 +19,6 @@ struct Stats_Files {
 };
 
 // Writes every file asked for; false, with the system's reason on `err`, when one cannot be.
-bool Write_Stats_Files(const History& history, std::optional<Day_Key> from,
-                       std::optional<Day_Key> to, const Stats_Options& options,
-                       const Stats_Files& files, std::ostream& err);
+bool Write_Stats_Files(const Span_Stats& stats, const Stats_Files& files, std::ostream& err);
 
 } // namespace tazel

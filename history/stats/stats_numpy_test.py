@@ -4,7 +4,7 @@ checked two ways: every figure against an independent computation with numpy ove
 the generator wrote (counts, bins, percentiles and extremes exactly; means and standard
 deviations to 1e-9 relative), and every fault the generator planted found, with nothing else.
 
-    stats_numpy_test.py PATH_TO_Tazel_Morvish_History
+    stats_numpy_test.py PATH_TO_Tazel_Morvish_History PATH_TO_pdftotext
 """
 import csv
 import io
@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import planted_year  # noqa: E402
 
 PROGRAM = None
+PDFTOTEXT = None
 YEAR = None  # the generated year: its directory, minutes, arrays and the program's answers
 
 
@@ -58,8 +59,11 @@ class Year:
         self.csv = {}
         files = {name: os.path.join(self.dir, name + ".csv")
                  for name in ("profile", "histogram", "gaps")}
+        # One run writes every export: the year is read once.
+        self.report = os.path.join(self.dir, "report.pdf")
         done = run(self.dir, "--stats-json", "-", "--profile-csv", files["profile"],
-                   "--histogram-csv", files["histogram"], "--gaps-csv", files["gaps"])
+                   "--histogram-csv", files["histogram"], "--gaps-csv", files["gaps"],
+                   "--report", self.report)
         assert done.returncode == 0, done.stderr
         self.json = json.loads(done.stdout)
         for name, path in files.items():
@@ -318,33 +322,64 @@ class Planted_Patterns(unittest.TestCase):
 
 
 class Edges(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.dir = self.scratch.name
+        with open(os.path.join(self.dir, "Tazel_System_Conditions_Output.txt"), "wb") as f:
+            f.write(b"Begin 2013,4\r\n2013,004,01,04,14,05,30,CST,59.988,0.000,45000,60000,"
+                    b"09000,20.0,0,0,0,0,0,0\r\n")
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
     def test_a_span_without_records(self):
-        done = run(YEAR.dir, "--stats-json", "-", "--day", "2013-08-10")
+        done = run(self.dir, "--stats-json", "-", "--day", "2013-01-05")
         self.assertEqual(done.returncode, 0, done.stderr)
         j = json.loads(done.stdout)
-        self.assertEqual((j["span"]["from"], j["span"]["to"]), ("2013-08-10", "2013-08-10"))
+        self.assertEqual((j["span"]["from"], j["span"]["to"]), ("2013-01-05", "2013-01-05"))
         self.assertEqual(j["span"]["records"], 0)
         self.assertIsNone(j["distribution"]["mean_mhz"])
-        self.assertEqual(j["quality"]["gaps"], [{"start": "2013-08-10T00:00:00",
-                                                 "end": "2013-08-10T23:59:00",
+        self.assertEqual(j["quality"]["gaps"], [{"start": "2013-01-05T00:00:00",
+                                                 "end": "2013-01-05T23:59:00",
                                                  "minutes": 1440}])
 
     def test_a_single_record(self):
-        with tempfile.TemporaryDirectory() as d:
-            with open(os.path.join(d, "Tazel_System_Conditions_Output.txt"), "wb") as f:
-                f.write(b"Begin 2013,4\r\n2013,004,01,04,14,05,30,CST,59.988,0.000,45000,60000,"
-                        b"09000,20.0,0,0,0,0,0,0\r\n")
-            done = run(d, "--stats-json", "-")
-            self.assertEqual(done.returncode, 0, done.stderr)
-            j = json.loads(done.stdout)
-            self.assertEqual(j["distribution"]["count"], 1)
-            self.assertEqual(j["distribution"]["std_mhz"], 0)
-            self.assertEqual({p["mhz"] for p in j["distribution"]["percentiles"]}, {-12})
-            self.assertEqual(j["hour"]["steps"][0]["count"], 0)
+        done = run(self.dir, "--stats-json", "-")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        j = json.loads(done.stdout)
+        self.assertEqual(j["distribution"]["count"], 1)
+        self.assertEqual(j["distribution"]["std_mhz"], 0)
+        self.assertEqual({p["mhz"] for p in j["distribution"]["percentiles"]}, {-12})
+        self.assertEqual(j["hour"]["steps"][0]["count"], 0)
+
+    def pdf_text(self, path, size):
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(5), b"%PDF-")
+        info = subprocess.run([PDFTOTEXT.replace("pdftotext", "pdfinfo"), path],
+                              capture_output=True, check=True).stdout.decode()
+        self.assertIn(size, info)
+        return subprocess.run([PDFTOTEXT, "-layout", path, "-"], capture_output=True,
+                              check=True).stdout.decode()
+
+    def test_the_report(self):
+        """The year's report lists the span and the planted faults; a report on Letter."""
+        text = self.pdf_text(YEAR.report, "595 x 842")  # A4
+        self.assertIn("Span: 2013-01-01 to 2013-12-31", text)
+        self.assertIn("523935 of 525600", text)
+        for first, last, minutes in planted_year.PLANTED["gaps"]:
+            self.assertIn(first + " C", text)
+        self.assertIn("2013-05-06 14:10 CDT", text)  # the sustained low event
+        self.assertNotIn("2013-05-05 14:10", text)  # not the 4-minute one
+        self.assertIn("stuck at 4 mHz", text)
+        path = os.path.join(self.dir, "letter.pdf")
+        done = run(self.dir, "--report", path, "--paper", "letter")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("2013-01-04 14:05 CST", self.pdf_text(path, "612 x 792"))
 
     def test_refusals(self):
         for args, why in ((("--stats-json", "-", "--gaps-csv", "-"), b"only one export"),
                           (("--stats-json", "-", "--gap-minutes", "0"), b"--gap-minutes"),
+                          (("--report", "r.pdf", "--paper", "a3"), b"--paper"),
                           (("--sustained-minutes", "x", "--stats-json", "-"), b"minutes")):
             done = run(YEAR.dir, *args)
             self.assertEqual(done.returncode, 2, args)
@@ -353,4 +388,5 @@ class Edges(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
+    PDFTOTEXT = sys.argv.pop(1)
     unittest.main()
