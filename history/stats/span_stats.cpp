@@ -54,19 +54,24 @@ bool Larger_Step(const Boundary_Step& a, const Boundary_Step& b) {
 
 } // namespace
 
+// Plain doubles, not long double: that is no wider on some machines, and under valgrind.
 std::optional<double> Moments::Mean() const {
     if (Count == 0)
         return std::nullopt;
-    return static_cast<double>(static_cast<long double>(Sum) / Count / Nanohertz_Per_Millihertz);
+    // The whole quotient is exact; only the remainder's share is rounded.
+    const auto whole = static_cast<std::int64_t>(Sum / Count);
+    const auto rest = static_cast<std::int64_t>(Sum % Count);
+    return (static_cast<double>(whole) + static_cast<double>(rest) / static_cast<double>(Count)) /
+           Nanohertz_Per_Millihertz;
 }
 
 std::optional<double> Moments::Standard_Deviation() const {
     if (Count == 0)
         return std::nullopt;
-    // N Σx² - (Σx)², exact and never negative, then one rounding.
+    // N Σx² - (Σx)², exact and never negative, then rounded once to a double.
     const Wide_Sum spread = static_cast<Wide_Sum>(Count) * Sum_Squares - Sum * Sum;
-    return static_cast<double>(std::sqrt(static_cast<long double>(spread)) / Count /
-                               Nanohertz_Per_Millihertz);
+    return std::sqrt(static_cast<double>(spread)) / static_cast<double>(Count) /
+           Nanohertz_Per_Millihertz;
 }
 
 std::optional<double> Boundary_Steps::Mean() const {
