@@ -21,6 +21,9 @@ namespace {
 // Points, at the writer's 72 dots an inch.
 constexpr double Body_Size = 8.5;
 constexpr double Line_Height = 12;
+// Rows of each kind a report lists; the JSON lists them all. Simulated or faulty data can have
+// spikes by the ten thousand, which would be hundreds of pages nobody reads.
+constexpr size_t Rows_Listed = 60;
 
 QString Text(const std::string& text) {
     return QString::fromLocal8Bit(text);
@@ -347,14 +350,18 @@ void Write_Pages(Page_Flow& flow, const Span_Stats& s, const std::string& direct
         rows.push_back(
             {"Beyond +/-" + std::to_string(Beyond_Millihertz[i]) + " mHz",
              std::to_string(d.Beyond[i]) + " (" + Share_Text(d.Beyond[i], d.All.Count) + ")"});
-    std::string percentiles;
-    for (const auto& p : d.Percentiles) {
-        char label[16];
-        std::snprintf(label, sizeof label, "%g%%", p.Thousandths / 1000.0);
-        percentiles +=
-            std::string(percentiles.empty() ? "" : ",  ") + label + " " + Millihertz_Text(p.Value);
+    // Two rows of percentiles: one would not fit the page's width.
+    for (size_t half = 0; half < 2; ++half) {
+        std::string percentiles;
+        for (size_t i = half * 5; i < d.Percentiles.size() && i < half * 5 + 5; ++i) {
+            char label[16];
+            std::snprintf(label, sizeof label, "%g%%", d.Percentiles[i].Thousandths / 1000.0);
+            percentiles += std::string(percentiles.empty() ? "" : ",  ") + label + " " +
+                           Millihertz_Text(d.Percentiles[i].Value);
+        }
+        rows.push_back({half == 0 ? "Percentiles (nearest rank)" : "",
+                        percentiles.empty() ? "-" : percentiles});
     }
-    rows.push_back({"Percentiles (nearest rank)", percentiles.empty() ? "-" : percentiles});
     rows.push_back(
         {"Sustained excursions (>= " + std::to_string(s.Options.Sustained_Minutes) + " min)",
          std::to_string(s.Sustained.size())});
@@ -394,34 +401,56 @@ void Write_Pages(Page_Flow& flow, const Span_Stats& s, const std::string& direct
     flow.Heading("Sustained excursions (at least " + std::to_string(s.Options.Sustained_Minutes) +
                  " minutes)");
     rows.clear();
-    for (const auto& e : s.Sustained)
+    for (const auto& e : s.Sustained) {
+        if (rows.size() == Rows_Listed)
+            break;
         rows.push_back({std::string(Side_Text(e.Side)), When(e.First), When(e.Last),
                         std::to_string(e.Minutes), e.Extreme_Text + " Hz"});
+    }
     if (rows.empty())
         flow.Line("None.");
     else
         flow.Table({"Side", "Start", "End", "Minutes", "Extreme"}, {0.1, 0.3, 0.3, 0.12, 0.18},
                    rows);
+    if (s.Sustained.size() > rows.size())
+        flow.Line("The first " + std::to_string(rows.size()) + " of " +
+                  std::to_string(s.Sustained.size()) + "; --stats-json lists them all.");
 
     flow.Heading("Data quality");
     flow.Line("Recorded " + std::to_string(s.Records) + " of the span's " +
               std::to_string(s.Span_Minutes) + " minutes (" +
               Share_Text(s.Records, s.Span_Minutes) + ").");
     rows.clear();
-    for (const auto& g : s.Gaps)
+    std::vector<std::string> more;
+    auto listed = [&](size_t total, size_t shown, const char* what) {
+        if (total > shown)
+            more.push_back(std::to_string(total - shown) + " more " + what);
+    };
+    for (size_t i = 0; i < s.Gaps.size() && i < Rows_Listed; ++i) {
+        const auto& g = s.Gaps[i];
         rows.push_back({"gap", When(g.Start), When(g.End), std::to_string(g.Minutes) + " min"});
-    for (const auto& r : s.Stuck)
+    }
+    listed(s.Gaps.size(), Rows_Listed, "gaps");
+    for (size_t i = 0; i < s.Stuck.size() && i < Rows_Listed; ++i) {
+        const auto& r = s.Stuck[i];
         rows.push_back({"stuck at " + Millihertz_Text(r.Value) + " mHz", When(r.First),
                         When(r.Last), std::to_string(r.Records) + " records"});
-    for (const auto& sp : s.Spikes)
+    }
+    listed(s.Stuck.size(), Rows_Listed, "stuck values");
+    for (size_t i = 0; i < s.Spikes.size() && i < Rows_Listed; ++i) {
+        const auto& sp = s.Spikes[i];
         rows.push_back({std::string("spike ") + (sp.Above ? "high" : "low"), When(sp.At), "",
                         Millihertz_Text(sp.Value) + " mHz (" + Millihertz_Text(sp.Previous) + ", " +
                             Millihertz_Text(sp.Next) + ")"});
-    if (rows.empty())
-        flow.Line("No gaps of " + std::to_string(s.Options.Gap_Minutes) +
-                  " minutes or more, no stuck values, no spikes.");
-    else
+    }
+    listed(s.Spikes.size(), Rows_Listed, "spikes");
+    flow.Line(std::to_string(s.Gaps.size()) + " gaps of " + std::to_string(s.Options.Gap_Minutes) +
+              " minutes or more, " + std::to_string(s.Stuck.size()) + " stuck values, " +
+              std::to_string(s.Spikes.size()) + " spikes.");
+    if (!rows.empty())
         flow.Table({"Finding", "From", "To", "Size"}, {0.22, 0.28, 0.28, 0.22}, rows);
+    for (const auto& line : more)
+        flow.Line("And " + line + "; --stats-json lists them all.");
 }
 
 } // namespace
