@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace tazel {
 
@@ -43,6 +44,17 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
                 throw History_Usage_Error(arg + " takes a day as YYYY-MM-DD, not '" + text + "'");
             return *parsed;
         };
+        // A count of minutes, 1 to a year's.
+        auto minutes = [&] {
+            const std::string& text = value();
+            int parsed = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+            if (ec != std::errc() || end != text.data() + text.size() || parsed < 1 ||
+                parsed > 527040)
+                throw History_Usage_Error(arg + " takes a number of minutes from 1, not '" + text +
+                                          "'");
+            return parsed;
+        };
         if (arg == "--help" || arg == "-h") {
             options.Help = true;
             return options;
@@ -60,6 +72,25 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
             options.Events_Csv = value();
         } else if (arg == "--records-csv") {
             options.Records_Csv = value();
+        } else if (arg == "--stats-json") {
+            options.Stats_Json = value();
+        } else if (arg == "--profile-csv") {
+            options.Profile_Csv = value();
+        } else if (arg == "--histogram-csv") {
+            options.Histogram_Csv = value();
+        } else if (arg == "--gaps-csv") {
+            options.Gaps_Csv = value();
+        } else if (arg == "--report") {
+            options.Report = value();
+        } else if (arg == "--paper") {
+            const std::string& paper = value();
+            if (paper != "a4" && paper != "letter")
+                throw History_Usage_Error("--paper takes a4 or letter, not '" + paper + "'");
+            options.Letter = paper == "letter";
+        } else if (arg == "--sustained-minutes") {
+            options.Sustained_Minutes = minutes();
+        } else if (arg == "--gap-minutes") {
+            options.Gap_Minutes = minutes();
         } else if (arg == "--serve") {
             options.Serve = value();
         } else if (arg == "--auth-file") {
@@ -84,7 +115,9 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
     if (options.From && options.To && *options.From > *options.To)
         throw History_Usage_Error("--from is after --to");
     int to_standard_output = 0;
-    for (const auto* file : {&options.Png_File, &options.Events_Csv, &options.Records_Csv}) {
+    for (const auto* file :
+         {&options.Png_File, &options.Events_Csv, &options.Records_Csv, &options.Stats_Json,
+          &options.Profile_Csv, &options.Histogram_Csv, &options.Gaps_Csv}) {
         if (*file && file->value().empty())
             throw History_Usage_Error("an export needs a file name");
         to_standard_output += *file && **file == "-";
@@ -95,7 +128,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
         throw History_Usage_Error("--png cannot write '" + *options.Png_File +
                                   "': name it .png, .jpg, .jpeg, .svg or .pdf");
     // A day asked for with a CSV export, and no span: that day alone, not silently every day.
-    if (options.Day && !options.From && !options.To && (options.Events_Csv || options.Records_Csv))
+    if (options.Day && !options.From && !options.To &&
+        (options.Events_Csv || options.Records_Csv || options.Stats_Exports()))
         options.From = options.To = options.Day;
     return options;
 }

@@ -17,6 +17,9 @@ inline constexpr std::string_view History_Usage_Text =
     "usage: Tazel_Morvish_History [DIR | --data-dir] [--day YYYY-MM-DD] [--from YYYY-MM-DD] [--to "
     "YYYY-MM-DD]\n"
     "                             [--png FILE] [--events-csv FILE] [--records-csv FILE]\n"
+    "                             [--stats-json FILE] [--profile-csv FILE] [--histogram-csv FILE]\n"
+    "                             [--gaps-csv FILE] [--report FILE.pdf] [--paper a4|letter]\n"
+    "                             [--sustained-minutes N] [--gap-minutes N]\n"
     "       Tazel_Morvish_History [DIR | --data-dir] --serve [ADDRESS:]PORT [--auth-file FILE]\n"
     "\n"
     "Shows what the monitor recorded in DIR (default: the current directory): the days found,\n"
@@ -37,6 +40,20 @@ inline constexpr std::string_view History_Usage_Text =
     "  --records-csv FILE writes the records of the span's days: time,zone,frequency_hz,\n"
     "                     time_error_s,demand_mw,capacity_mw,wind_mw,wind_percent,dc_e_mw,\n"
     "                     dc_l_mw,dc_n_mw,dc_r_mw,dc_s_mw,dc_net_mw\n"
+    "  --stats-json FILE  writes the statistics of the span's minutes as JSON: distribution,\n"
+    "                     profiles around the hour and the day, sustained excursions, data\n"
+    "                     quality, tables by day and month (see the README's Statistics)\n"
+    "  --profile-csv FILE writes the profiles around the hour and the day:\n"
+    "                     profile,minute,count,mean_mhz,lowest_mhz,highest_mhz\n"
+    "  --histogram-csv FILE\n"
+    "                     writes the deviations from 60 Hz in 1 mHz bins: bin_mhz,count\n"
+    "  --gaps-csv FILE    writes the gaps in the span's minutes: start,end,minutes\n"
+    "  --report FILE      writes a PDF report of the span's statistics: tables, histogram,\n"
+    "                     profile around the hour, heatmap, sustained excursions, data quality\n"
+    "  --paper a4|letter  the report's paper (default a4)\n"
+    "  --sustained-minutes N\n"
+    "                     the shortest excursion event counted as sustained (default 5)\n"
+    "  --gap-minutes N    the fewest missing minutes in a row listed as a gap (default 10)\n"
     "  FILE               a file to create or replace; - writes to standard output\n"
     "  --serve [ADDRESS:]PORT\n"
     "                     serves the records as web pages, JSON, CSV and Prometheus metrics,\n"
@@ -45,7 +62,7 @@ inline constexpr std::string_view History_Usage_Text =
     "  --auth-file FILE   with --serve: every request needs HTTP basic authentication with\n"
     "                     the user and password of the file's first line, user:password\n"
     "\n"
-    "With any of --png, --events-csv and --records-csv the exports are written and no window\n"
+    "With any of the exports, --png to --report, the exports are written and no window\n"
     "opens. CSV files have a header row, CR LF line ends and RFC 4180 quoting; times are ISO\n"
     "8601 with the zone's offset where the zone is known, values as the records wrote them.\n"
     "\n"
@@ -66,12 +83,23 @@ struct History_Options {
     std::optional<std::string> Png_File;
     std::optional<std::string> Events_Csv;
     std::optional<std::string> Records_Csv;
+    std::optional<std::string> Stats_Json;
+    std::optional<std::string> Profile_Csv;
+    std::optional<std::string> Histogram_Csv;
+    std::optional<std::string> Gaps_Csv;
+    std::optional<std::string> Report;
+    bool Letter = false; // the report on US Letter rather than A4
+    int Sustained_Minutes = 5;
+    int Gap_Minutes = 10;
     std::optional<std::string> Serve; // [ADDRESS:]PORT, checked by the server
     std::optional<std::string> Auth_File;
     bool Data_Dir = false; // Dir is to be the user's data directory
     bool Help = false;
 
-    bool Exports() const { return Png_File || Events_Csv || Records_Csv; }
+    bool Exports() const { return Png_File || Events_Csv || Records_Csv || Stats_Exports(); }
+    bool Stats_Exports() const {
+        return Stats_Json || Profile_Csv || Histogram_Csv || Gaps_Csv || Report;
+    }
 };
 
 // The pictures --png can write, told by the file's name.

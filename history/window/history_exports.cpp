@@ -2,6 +2,9 @@
 
 #include "csv_export.h"
 #include "day_charts.h"
+#include "history_stats.h"
+#include "stats_exports.h"
+#include "stats_report.h"
 
 #include <QApplication>
 #include <QFile>
@@ -180,6 +183,20 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
                 return Write_Records_Csv(history, options.From, options.To, out);
             },
             err);
+    if (options.Stats_Exports()) {
+        // One reading of the span for every statistics export.
+        const Span_Stats stats = Stats_Of_History(
+            history, options.From, options.To,
+            {.Sustained_Minutes = options.Sustained_Minutes, .Gap_Minutes = options.Gap_Minutes});
+        written &= Write_Stats_Files(
+            stats,
+            {options.Stats_Json, options.Profile_Csv, options.Histogram_Csv, options.Gaps_Csv},
+            err);
+        if (options.Report)
+            written &= Write_Stats_Report(stats, options.Dir.string(),
+                                          options.Letter ? Paper::Letter : Paper::A4,
+                                          *options.Report, err);
+    }
     if (options.Png_File)
         written &= Write_Picture(history, *options.Day, *options.Png_File, err);
     return written ? 0 : History_Exit_Export_Failed;
