@@ -63,6 +63,10 @@ inline Day_Key Day_Of(const Record_Time& time) {
     return {time.Year, time.Month, time.Day};
 }
 
+// The day `days_since_1970` days after 1970-01-01: the inverse of Days_From_Civil.
+Day_Key Day_From_Days(std::int64_t days_since_1970);
+// 0 for a Monday to 6 for a Sunday, as ISO 8601 counts the week.
+int Weekday_Of(Day_Key day);
 // "2013-01-04".
 std::string Day_Text(Day_Key day);
 // Reads "YYYY-MM-DD"; nothing when the text is not exactly that or not a calendar date.

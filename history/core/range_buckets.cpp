@@ -42,28 +42,6 @@ std::int64_t Next_Bucket(std::int64_t start, Bucket_Size size) {
 
 } // namespace
 
-Day_Key Day_From_Days(std::int64_t days_since_1970) {
-    // The inverse of Days_From_Civil, over 400-year eras from 0000-03-01.
-    const std::int64_t z = days_since_1970 + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto day_of_era = static_cast<int>(z - era * 146097);
-    const int year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const int mp = (5 * day_of_year + 2) / 153;
-    const int day = day_of_year - (153 * mp + 2) / 5 + 1;
-    const int month = mp < 10 ? mp + 3 : mp - 9;
-    const auto year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
-    return {static_cast<std::int16_t>(year), static_cast<std::uint8_t>(month),
-            static_cast<std::uint8_t>(day)};
-}
-
-int Weekday_Of(Day_Key day) {
-    // 1970-01-01 was a Thursday.
-    const std::int64_t days = Days_Of(day) + 3;
-    return static_cast<int>(((days % 7) + 7) % 7);
-}
-
 Bucket_Size Bucket_Size_For(Day_Key from, Day_Key to) {
     const std::int64_t days = Days_Of(to) - Days_Of(from) + 1;
     if (days <= Daily_Bars_Most_Days)

@@ -39,8 +39,4 @@ struct Range_Bucket {
 std::vector<Range_Bucket> Bucket_Days(std::span<const Day_Summary> days, Day_Key from, Day_Key to,
                                       Bucket_Size size);
 
-Day_Key Day_From_Days(std::int64_t days_since_1970);
-// 0 for a Monday to 6 for a Sunday.
-int Weekday_Of(Day_Key day);
-
 } // namespace tazel

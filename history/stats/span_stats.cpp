@@ -84,11 +84,6 @@ std::optional<double> Boundary_Steps::Standard_Deviation() const {
     return sd ? std::optional(*sd / 3) : std::nullopt;
 }
 
-std::int64_t Weekday_Of(Day_Key day) {
-    const std::int64_t days = Days_From_Civil(day.Year, day.Month, day.Day);
-    return ((days + 4) % 7 + 7) % 7; // 1970-01-01 was a Thursday
-}
-
 Record_Time Minutes_After(const Record_Time& time, std::int64_t minutes) {
     return Civil_Time(Local_Minutes(time) + minutes, time.Zone);
 }
@@ -171,7 +166,7 @@ void Stats_Builder::Add(const Record_Time& time, std::int64_t minute, float freq
         const size_t clock = time.Hour * 60u + time.Minute;
         s.Clock_All[clock].Add(value);
         const auto weekday = Weekday_Of(day);
-        (weekday == 0 || weekday == 6 ? s.Clock_Weekends : s.Clock_Weekdays)[clock].Add(value);
+        (weekday >= 5 ? s.Clock_Weekends : s.Clock_Weekdays)[clock].Add(value);
     }
 
     Period_Row& row = Row_Of(day);
