@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace tazel {
 
@@ -86,7 +87,7 @@ bool Draw_Picture(Day_Charts& charts, Picture_Format format, QFile& out) {
     return false;
 }
 
-bool Write_Picture(const History& history, Day_Key day, const std::string& file,
+bool Write_Picture(const Streamed_Day& day, const Zone_Table& zones, const std::string& file,
                    std::ostream& err) {
     std::unique_ptr<QApplication> app;
     if (!QApplication::instance()) {
@@ -98,7 +99,7 @@ bool Write_Picture(const History& history, Day_Key day, const std::string& file,
     }
     Day_Charts charts;
     charts.resize(Png_Width, Png_Height);
-    charts.Show_Day(history, day);
+    charts.Show_Day(std::make_shared<const Day_Records>(day.Day), zones, day.Events, day.Day.Day);
     // A first drawing lays the charts out at their size; the axes then fit that room, for the
     // drawing that is kept.
     charts.grab();
@@ -121,16 +122,18 @@ bool Write_Picture(const History& history, Day_Key day, const std::string& file,
 } // namespace
 
 int Write_Exports(const History_Options& options, std::ostream& err) {
-    History history(options.Dir);
+    // Read day by day and dropped: a one-shot export holds about a day, never the years.
+    std::optional<Day_Stream> stream;
     try {
-        history.Refresh();
+        stream.emplace(options.Dir);
     } catch (const std::system_error& e) {
         err << Program << "cannot read '" << options.Dir.string() << "': " << e.what() << '\n';
         return History_Exit_No_Directory;
     }
+    std::optional<Streamed_Day> picture;
     if (options.Png_File) {
-        const auto day = history.Store().Find_Day(*options.Day);
-        if (!day || day->Records.empty()) {
+        picture = Stream_One_Day(*stream, *options.Day);
+        if (picture->Day.Records.empty()) {
             err << Program << "no records of " << Day_Text(*options.Day) << " in '"
                 << options.Dir.string() << "'\n";
             return History_Exit_No_Records;
@@ -141,18 +144,18 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
         written &= Write_Csv(
             *options.Events_Csv, "excursion event",
             [&](std::ostream& out) {
-                return Write_Events_Csv(history, options.From, options.To, out);
+                return Write_Events_Csv(*stream, options.From, options.To, out);
             },
             err);
     if (options.Records_Csv)
         written &= Write_Csv(
             *options.Records_Csv, "record",
             [&](std::ostream& out) {
-                return Write_Records_Csv(history, options.From, options.To, out);
+                return Write_Records_Csv(*stream, options.From, options.To, out);
             },
             err);
-    if (options.Png_File)
-        written &= Write_Picture(history, *options.Day, *options.Png_File, err);
+    if (picture)
+        written &= Write_Picture(*picture, stream->Zones(), *options.Png_File, err);
     return written ? 0 : History_Exit_Export_Failed;
 }
 
