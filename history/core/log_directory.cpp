@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +79,7 @@ std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
             Note_Not_Regular(name, *kind);
             continue;
         }
-        not_regular_.erase(name);
+        Forget_Noted(name);
         const auto known = files_.find(name);
         if (known != files_.end() && known->second.Device == st.st_dev &&
             known->second.Inode == st.st_ino && known->second.Offset == st.st_size)
@@ -101,22 +102,47 @@ std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
     std::erase_if(files_, [&](const auto& file) {
         return !std::binary_search(listed.begin(), listed.end(), file.first);
     });
-    std::erase_if(not_regular_, [&](const auto& name) {
-        return !std::binary_search(listed.begin(), listed.end(), name);
-    });
+    std::vector<std::string> gone;
+    for (const auto& name : not_regular_)
+        if (!std::binary_search(listed.begin(), listed.end(), name))
+            gone.push_back(name);
+    for (const auto& name : gone)
+        Forget_Noted(name);
     for (const auto& log : dated)
         files_.try_emplace(log.Name);
     return dated;
+}
+
+namespace {
+
+// The logs named as not regular files, by path, for the whole program: the web view and the
+// window read a directory twice over at first (the newest logs, then the whole), and the user
+// needs to be told once.
+std::mutex Noted_Lock;
+std::set<std::string> Noted;
+
+} // namespace
+
+void Log_Directory::Forget_Noted(const std::string& name) {
+    if (not_regular_.erase(name) == 0)
+        return;
+    std::lock_guard lock(Noted_Lock);
+    Noted.erase((dir_ / name).string());
 }
 
 void Log_Directory::Note_Not_Regular(const std::string& name, std::string_view kind) {
     // Once for as long as it stays so, not at every refresh.
     if (!not_regular_.insert(name).second)
         return;
+    skipped_files_.push_back({name, std::string(kind)});
+    {
+        std::lock_guard lock(Noted_Lock);
+        if (!Noted.insert((dir_ / name).string()).second)
+            return;
+    }
     if (notes_)
         *notes_ << "Tazel_Morvish_History: skipped '" << name << "' in '" << dir_.string()
                 << "': " << kind << ", not a regular file\n";
-    skipped_files_.push_back({name, std::string(kind)});
 }
 
 namespace {

@@ -102,6 +102,7 @@ private:
     };
 
     void Note_Not_Regular(const std::string& name, std::string_view kind);
+    void Forget_Noted(const std::string& name);
 
     std::filesystem::path dir_;
     std::unique_ptr<Directory_Handle> directory_;
