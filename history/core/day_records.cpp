@@ -40,6 +40,13 @@ std::optional<std::uint16_t> Zone_Table::Index(std::string_view zone) {
     return last_;
 }
 
+std::optional<std::uint16_t> Zone_Table::Find(std::string_view zone) const {
+    const auto found = index_.find(std::string(zone));
+    if (found == index_.end())
+        return std::nullopt;
+    return found->second;
+}
+
 std::int64_t Zone_Table::Bytes_Held() const {
     std::int64_t bytes = 0;
     for (const auto& zone : zones_)
@@ -51,16 +58,27 @@ std::optional<Stored_Record> Make_Stored_Record(const Record& record, Zone_Table
                                                 std::string_view& text) {
     const std::string_view first = record.Text(Record_Field::Frequency);
     const std::string_view last = record.Text(Record_Field::DC_Net);
-    const size_t text_size = static_cast<size_t>(last.data() + last.size() - first.data());
-    if (text_size > std::numeric_limits<std::uint16_t>::max())
+    // A text too long is refused before its zone takes a place.
+    if (static_cast<size_t>(last.data() + last.size() - first.data()) >
+        std::numeric_limits<std::uint16_t>::max())
         return std::nullopt;
     const auto zone = zones.Index(record.Time.Zone);
     if (!zone)
         return std::nullopt;
+    return Make_Stored_Record(record, *zone, text);
+}
+
+std::optional<Stored_Record> Make_Stored_Record(const Record& record, std::uint16_t zone,
+                                                std::string_view& text) {
+    const std::string_view first = record.Text(Record_Field::Frequency);
+    const std::string_view last = record.Text(Record_Field::DC_Net);
+    const size_t text_size = static_cast<size_t>(last.data() + last.size() - first.data());
+    if (text_size > std::numeric_limits<std::uint16_t>::max())
+        return std::nullopt;
     Stored_Record stored;
     stored.Minute = record.Minute;
     stored.Text_Size = static_cast<std::uint16_t>(text_size);
-    stored.Zone = *zone;
+    stored.Zone = zone;
     stored.Hour = record.Time.Hour;
     stored.Clock_Minute = record.Time.Minute;
     stored.Second = record.Time.Second;

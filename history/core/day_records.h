@@ -50,6 +50,8 @@ class Zone_Table {
 public:
     // The index of `zone`, added if new; nothing when the table is full.
     std::optional<std::uint16_t> Index(std::string_view zone);
+    // The index of `zone` if the table holds it; safe on several threads while none adds.
+    std::optional<std::uint16_t> Find(std::string_view zone) const;
     std::string_view Text(std::uint16_t zone) const { return zones_[zone]; }
     size_t Count() const { return zones_.size(); }
     std::int64_t Bytes_Held() const;
@@ -63,6 +65,9 @@ private:
 // The record as a day holds it, with its fields 9 to 20 in `text` (a view into the line read);
 // nothing when it does not fit (a text or a count of zones past 16 bits).
 std::optional<Stored_Record> Make_Stored_Record(const Record& record, Zone_Table& zones,
+                                                std::string_view& text);
+// The same with its zone's index found already.
+std::optional<Stored_Record> Make_Stored_Record(const Record& record, std::uint16_t zone,
                                                 std::string_view& text);
 
 enum class Day_Added { In_Order, Out_Of_Order, Duplicate };

@@ -4,8 +4,11 @@
 #include "record_line.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace tazel {
@@ -15,6 +18,8 @@ namespace {
 // Below this the second thread costs more than it saves.
 constexpr std::int64_t Bytes_Worth_A_Thread = 4 << 20;
 constexpr size_t Skipped_Kept = 1000;
+// Fewer days are built on the calling thread alone.
+constexpr size_t Days_Worth_Threads = 4;
 
 // "-" optional and digits, as the record's whole numbers; past six digits no date field of a
 // record, so no need to read on.
@@ -35,6 +40,23 @@ std::optional<int> Date_Number(std::string_view text) {
 } // namespace
 
 std::optional<Day_Key> Day_Named(std::string_view line) {
+    // The widths the monitor writes, "2013,004,01,04,": read by position.
+    if (line.size() >= 15 && line[4] == ',' && line[8] == ',' && line[11] == ',' &&
+        line[14] == ',') {
+        auto digit = [&](size_t i) { return static_cast<unsigned>(line[i] - '0'); };
+        bool digits = true;
+        for (size_t i : {0, 1, 2, 3, 9, 10, 12, 13})
+            digits = digits && digit(i) <= 9;
+        if (digits) {
+            const unsigned year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+            const unsigned month = digit(9) * 10 + digit(10);
+            const unsigned day = digit(12) * 10 + digit(13);
+            if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
+                return std::nullopt;
+            return Day_Key{static_cast<std::int16_t>(year), static_cast<std::uint8_t>(month),
+                           static_cast<std::uint8_t>(day)};
+        }
+    }
     // Year, day of year, month, day: the first four fields.
     size_t commas[4];
     size_t from = 0;
@@ -62,6 +84,9 @@ struct Day_Stream::Index_Part : Line_Visitor {
     std::vector<Log_Spans> Logs;
     std::vector<Skipped_At> Skipped;
     std::int64_t Lines_Skipped = 0;
+    // The zone texts in the order first met: a day orders two records of one minute by the
+    // order their zone texts were first read, as the store does.
+    std::vector<std::string> Zones;
     std::uint32_t Log = 0;
     std::pair<Day_Key, Span>* Last = nullptr;
     Record Scratch;
@@ -74,6 +99,7 @@ struct Day_Stream::Index_Part : Line_Visitor {
                 Skip(number, why);
             return;
         }
+        Note_Zone(line);
         const std::int64_t end = offset + static_cast<std::int64_t>(line.size()) + 1;
         if (Last && Last->first == *day) {
             Last->second.End = end;
@@ -90,6 +116,27 @@ struct Day_Stream::Index_Part : Line_Visitor {
         Last = &*found;
     }
     void Too_Long(std::int64_t number, std::int64_t) override { Skip(number, Line_Too_Long_Why); }
+    void Note_Zone(std::string_view line) {
+        // The eighth field; usually at its place after the date and clock.
+        size_t start = 0;
+        if (line.size() > 24 && line[23] == ',' && line[20] == ',' && line[17] == ',')
+            start = 24;
+        else
+            for (int field = 0; field < 7; ++field) {
+                start = line.find(',', start);
+                if (start == std::string_view::npos)
+                    return;
+                ++start;
+            }
+        const std::string_view zone = line.substr(start, line.find(',', start) - start);
+        if (Last_Zone < Zones.size() && Zones[Last_Zone] == zone)
+            return;
+        const auto found = std::find(Zones.begin(), Zones.end(), zone);
+        Last_Zone = static_cast<size_t>(found - Zones.begin());
+        if (found == Zones.end())
+            Zones.emplace_back(zone);
+    }
+    size_t Last_Zone = 0;
     void Skip(std::int64_t number, std::string_view why) {
         ++Lines_Skipped;
         if (Skipped.size() < Skipped_Kept)
@@ -152,6 +199,8 @@ void Day_Stream::Take_First_Look() {
     }
     std::map<Day_Key, std::vector<Span>> days;
     for (auto& part : parts) {
+        for (const auto& zone : part.Zones)
+            zones_.Index(zone);
         for (auto& log : part.Logs)
             for (auto& [day, span] : log.Spans)
                 days[day].push_back(span);
@@ -187,67 +236,174 @@ std::vector<Skipped_Line> Day_Stream::Skipped_Lines() const {
     return lines;
 }
 
-// Takes the lines of one span that name its day, into the day.
+// Builds days from their spans: one a thread, each with its own buffer and counts, which the
+// stream takes when the days are done.
 class Day_Stream::Day_Builder : public Line_Visitor {
 public:
-    Day_Builder(Day_Stream& stream, Day_Records& day) : stream_(stream), day_(day) {}
-    std::uint32_t Log = 0;
+    explicit Day_Builder(const Day_Stream& stream) : stream_(stream) {}
+
+    void Build(Day_Key key, const std::vector<Span>& spans, Day_Records& day) {
+        day.Day = key;
+        day.Records.clear();
+        day.Text.clear();
+        day_ = &day;
+        for (const Span& span : spans) {
+            const Log& log = stream_.log_files_[span.Log];
+            Log_File file(*stream_.directory_, log.Name);
+            // A log replaced since the first look is another file: its lines were not looked
+            // at.
+            if (!file.Is_Open() || file.Stat().st_dev != log.Device ||
+                file.Stat().st_ino != log.Inode)
+                continue;
+            log_ = span.Log;
+            Line_Scan scan{span.Start, span.Line - 1, false};
+            Scan_Lines(file.Fd(), scan, span.End, buffer_, *this);
+        }
+    }
 
     void Take(std::string_view line, std::int64_t number, std::int64_t) override {
         const auto named = Day_Named(line);
-        if (!named || *named != day_.Day)
+        if (!named || *named != day_->Day)
             return;
         std::string_view why;
         if (Read_Log_Line(line, record_, &why) != Line_Kind::Record) {
-            stream_.Keep_Skipped(Log, number, why);
+            Skip(number, why);
             return;
+        }
+        // Every zone text of a line naming a day was noted in the first look.
+        if (record_.Time.Zone != zone_text_) {
+            zone_text_ = record_.Time.Zone;
+            zone_ = stream_.zones_.Find(zone_text_);
         }
         std::string_view text;
-        const auto stored = Make_Stored_Record(record_, stream_.zones_, text);
+        const auto stored = zone_ ? Make_Stored_Record(record_, *zone_, text) : std::nullopt;
         if (!stored) {
-            stream_.Keep_Skipped(Log, number, "too long to keep");
+            Skip(number, "too long to keep");
             return;
         }
-        if (Add_To_Day(day_, *stored, text) == Day_Added::Duplicate)
-            ++stream_.duplicates_;
+        if (Add_To_Day(*day_, *stored, text) == Day_Added::Duplicate)
+            ++Duplicates;
     }
     // Counted in the first look.
     void Too_Long(std::int64_t, std::int64_t) override {}
 
+    std::vector<Skipped_At> Skipped;
+    std::int64_t Duplicates = 0;
+
 private:
-    Day_Stream& stream_;
-    Day_Records& day_;
+    void Skip(std::int64_t number, std::string_view why) {
+        Skipped.push_back({log_, number, std::string(why)});
+    }
+
+    const Day_Stream& stream_;
+    Day_Records* day_ = nullptr;
+    std::uint32_t log_ = 0;
     Record record_;
+    std::string zone_text_ = std::string(1, '\0');
+    std::optional<std::uint16_t> zone_;
+    std::string buffer_;
 };
 
-void Day_Stream::Build_Day(Day_Key key, const std::vector<Span>& spans, Day_Records& day) {
-    day.Day = key;
-    day.Records.clear();
-    day.Text.clear();
-    const Directory_Handle& directory = *directory_;
-    Day_Builder builder(*this, day);
-    for (const Span& span : spans) {
-        const Log& log = log_files_[span.Log];
-        Log_File file(directory, log.Name);
-        // A log replaced since the first look is another file: its lines were not looked at.
-        if (!file.Is_Open() || file.Stat().st_dev != log.Device || file.Stat().st_ino != log.Inode)
-            continue;
-        builder.Log = span.Log;
-        Line_Scan scan{span.Start, span.Line - 1, false};
-        Scan_Lines(file.Fd(), scan, span.End, buffer_, builder);
-    }
+void Day_Stream::Take_Counts(Day_Builder& builder) {
+    duplicates_ += builder.Duplicates;
+    builder.Duplicates = 0;
+    for (auto& line : builder.Skipped)
+        Keep_Skipped(line.Log, line.Line, line.Why);
+    builder.Skipped.clear();
 }
 
 void Day_Stream::For_Each_Day(std::optional<Day_Key> from, std::optional<Day_Key> to,
                               const std::function<bool(const Day_Records&)>& visit) {
-    Day_Records day;
-    for (const auto& [key, spans] : days_) {
-        if ((from && key < *from) || (to && key > *to))
-            continue;
-        Build_Day(key, spans, day);
-        if (!day.Records.empty() && !visit(day))
-            return;
+    std::vector<size_t> wanted;
+    for (size_t i = 0; i < days_.size(); ++i)
+        if (!(from && days_[i].first < *from) && !(to && days_[i].first > *to))
+            wanted.push_back(i);
+    if (wanted.size() < Days_Worth_Threads) {
+        Day_Builder builder(*this);
+        Day_Records day;
+        for (const size_t i : wanted) {
+            builder.Build(days_[i].first, days_[i].second, day);
+            Take_Counts(builder);
+            if (!day.Records.empty() && !visit(day))
+                return;
+        }
+        return;
     }
+    // Two threads build the days, turn about, a few days ahead of the visits, which take them
+    // in order.
+    constexpr size_t Builders = 2, Slots = 4;
+    struct Slot {
+        Day_Records Day;
+        bool Ready = false;
+    };
+    std::array<Slot, Slots> slots;
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t visited = 0; // days handed on (or passed over) so far
+    bool stop = false;
+    std::exception_ptr failure;
+    std::vector<std::unique_ptr<Day_Builder>> builders;
+    for (size_t b = 0; b < Builders; ++b)
+        builders.push_back(std::make_unique<Day_Builder>(*this));
+    {
+        std::vector<std::jthread> threads;
+        for (size_t b = 0; b < Builders; ++b)
+            threads.emplace_back([&, b] {
+                try {
+                    for (size_t k = b; k < wanted.size(); k += Builders) {
+                        Slot& slot = slots[k % Slots];
+                        {
+                            std::unique_lock held(lock);
+                            changed.wait(held, [&] { return stop || visited + Slots > k; });
+                            if (stop)
+                                return;
+                        }
+                        const auto& [key, spans] = days_[wanted[k]];
+                        builders[b]->Build(key, spans, slot.Day);
+                        std::lock_guard held(lock);
+                        slot.Ready = true;
+                        changed.notify_all();
+                    }
+                } catch (...) {
+                    std::lock_guard held(lock);
+                    failure = std::current_exception();
+                    stop = true;
+                    changed.notify_all();
+                }
+            });
+        try {
+            for (size_t k = 0; k < wanted.size(); ++k) {
+                Slot& slot = slots[k % Slots];
+                {
+                    std::unique_lock held(lock);
+                    changed.wait(held, [&] { return slot.Ready || stop; });
+                    if (stop)
+                        break;
+                }
+                const bool go_on = slot.Day.Records.empty() || visit(slot.Day);
+                std::lock_guard held(lock);
+                slot.Ready = false;
+                ++visited;
+                if (!go_on)
+                    stop = true;
+                changed.notify_all();
+                if (!go_on)
+                    break;
+            }
+        } catch (...) {
+            std::lock_guard held(lock);
+            stop = true;
+            changed.notify_all();
+            throw;
+        }
+        std::lock_guard held(lock);
+        stop = true;
+        changed.notify_all();
+    }
+    for (auto& builder : builders)
+        Take_Counts(*builder);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 Day_Records Day_Stream::Read_Day(Day_Key key) {
@@ -255,8 +411,11 @@ Day_Records Day_Stream::Read_Day(Day_Key key) {
     day.Day = key;
     const auto found = std::lower_bound(days_.begin(), days_.end(), key,
                                         [](const auto& d, Day_Key k) { return d.first < k; });
-    if (found != days_.end() && found->first == key)
-        Build_Day(key, found->second, day);
+    if (found != days_.end() && found->first == key) {
+        Day_Builder builder(*this);
+        builder.Build(key, found->second, day);
+        Take_Counts(builder);
+    }
     return day;
 }
 

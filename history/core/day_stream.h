@@ -63,7 +63,7 @@ private:
     struct Index_Part;
     class Day_Builder;
     void Take_First_Look();
-    void Build_Day(Day_Key key, const std::vector<Span>& spans, Day_Records& day);
+    void Take_Counts(Day_Builder& builder);
     void Keep_Skipped(std::uint32_t log, std::int64_t line, std::string_view why);
 
     Log_Directory logs_;
@@ -74,6 +74,7 @@ private:
     Zone_Table zones_;
     std::int64_t lines_skipped_ = 0;
     std::int64_t duplicates_ = 0;
+    // The zone texts are all noted in the first look: building days only finds them.
     struct Skipped_At {
         std::uint32_t Log = 0;
         std::int64_t Line = 0;
