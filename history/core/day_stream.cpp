@@ -262,14 +262,17 @@ public:
     }
 
     void Take(std::string_view line, std::int64_t number, std::int64_t) override {
-        const auto named = Day_Named(line);
-        if (!named || *named != day_->Day)
-            return;
+        // A record names its day in its date fields, as Day_Named reads them: only the lines
+        // that are not records need asking whether they belong to this day.
         std::string_view why;
         if (Read_Log_Line(line, record_, &why) != Line_Kind::Record) {
-            Skip(number, why);
+            const auto named = Day_Named(line);
+            if (named && *named == day_->Day)
+                Skip(number, why);
             return;
         }
+        if (Day_Of(record_.Time) != day_->Day)
+            return;
         // Every zone text of a line naming a day was noted in the first look.
         if (record_.Time.Zone != zone_text_) {
             zone_text_ = record_.Time.Zone;

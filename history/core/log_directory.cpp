@@ -51,13 +51,14 @@ std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
     std::vector<Pending_Log> dated;
     std::optional<Pending_Log> running;
     std::vector<std::string> listed;
-    directory_ = std::make_unique<Directory_Handle>(dir_.string());
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
         std::string name = entry.path().filename().string();
         if (!Is_Log_Name(name))
             continue;
         listed.push_back(name);
     }
+    // Opened after the listing, which says best why a directory cannot be read.
+    directory_ = std::make_unique<Directory_Handle>(dir_.string());
     if (newest_only_) {
         // The running log sorts after every dated log, and dated logs in the order of days.
         std::sort(listed.begin(), listed.end());
