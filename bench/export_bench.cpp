@@ -25,6 +25,8 @@ using tazel::bench::The_Ten_Year_Directories;
 struct Run {
     double Seconds = 0;
     double Peak_Resident_MB = 0;
+    // User and system time on every core: what the work costs whatever else the machine runs.
+    double Cpu_Seconds = 0;
     std::string Output; // the first line of standard output
     bool Ok = false;
 };
@@ -52,6 +54,8 @@ Run Run_Program(const std::vector<std::string>& argv, const std::string& out) {
         return run;
     run.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.Peak_Resident_MB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.Cpu_Seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (FILE* f = std::fopen(out.c_str(), "r")) {
         char line[256] = {};
@@ -99,6 +103,7 @@ void Export(benchmark::State& state, const std::filesystem::path& dir, const cha
     }
     state.counters["rows"] = static_cast<double>(Lines_Of(out)) - 1;
     state.counters["peak_resident_MB"] = run.Peak_Resident_MB;
+    state.counters["cpu_s"] = run.Cpu_Seconds;
     state.SetBytesProcessed(state.iterations() * bytes);
     std::remove(out.c_str());
 }
@@ -143,6 +148,7 @@ void BM_Peer_Pandas_Year_Events(benchmark::State& state) {
     }
     state.counters["rows"] = std::atof(run.Output.c_str());
     state.counters["peak_resident_MB"] = run.Peak_Resident_MB;
+    state.counters["cpu_s"] = run.Cpu_Seconds;
     state.SetBytesProcessed(state.iterations() * dirs.One_Year_Bytes);
     std::remove(out.c_str());
 }
