@@ -55,7 +55,7 @@ private:
     };
     // The lines of one log that name one day: from the first of them to the end of the last.
     struct Span {
-        std::uint32_t Log = 0;  // index in logs_, the order of reading
+        std::uint32_t Log = 0;  // index in log_files_, the order of reading
         std::int64_t Start = 0; // offset of the first line
         std::int64_t End = 0;   // just past the last line's CR
         std::int64_t Line = 0;  // the first line's number, from 1
@@ -71,10 +71,11 @@ private:
     std::vector<Log> log_files_;
     // Every day some line names, in order, with its spans in the order of reading.
     std::vector<std::pair<Day_Key, std::vector<Span>>> days_;
+    // Every zone text is noted in the first look, in the order of reading: building days only
+    // finds them, on any thread.
     Zone_Table zones_;
     std::int64_t lines_skipped_ = 0;
     std::int64_t duplicates_ = 0;
-    // The zone texts are all noted in the first look: building days only finds them.
     struct Skipped_At {
         std::uint32_t Log = 0;
         std::int64_t Line = 0;
