@@ -213,17 +213,19 @@ void Day_Stream::Take_First_Look() {
         days_.emplace_back(day, std::move(spans));
 }
 
-void Day_Stream::Keep_Skipped(std::uint32_t log, std::int64_t line, std::string_view why) {
-    ++lines_skipped_;
-    skipped_.push_back({log, line, std::string(why)});
-    // The first in the order of reading are kept, whatever the order of days found them in.
-    if (skipped_.size() >= 2 * Skipped_Kept) {
-        std::sort(skipped_.begin(), skipped_.end(), [](const auto& a, const auto& b) {
-            return a.Log != b.Log ? a.Log < b.Log : a.Line < b.Line;
-        });
-        skipped_.resize(Skipped_Kept);
-    }
+namespace {
+
+// Keeps the first lines in the order of reading, whatever the order of days found them in.
+void Keep_First(std::vector<Day_Stream_Skipped_At>& kept) {
+    if (kept.size() < 2 * Skipped_Kept)
+        return;
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        return a.Log != b.Log ? a.Log < b.Log : a.Line < b.Line;
+    });
+    kept.resize(Skipped_Kept);
 }
+
+} // namespace
 
 std::vector<Skipped_Line> Day_Stream::Skipped_Lines() const {
     auto sorted = skipped_;
@@ -290,12 +292,15 @@ public:
     // Counted in the first look.
     void Too_Long(std::int64_t, std::int64_t) override {}
 
-    std::vector<Skipped_At> Skipped;
+    std::vector<Skipped_At> Skipped; // the first of them in the order of reading
+    std::int64_t Lines_Skipped = 0;
     std::int64_t Duplicates = 0;
 
 private:
     void Skip(std::int64_t number, std::string_view why) {
+        ++Lines_Skipped;
         Skipped.push_back({log_, number, std::string(why)});
+        Keep_First(Skipped);
     }
 
     const Day_Stream& stream_;
@@ -310,8 +315,12 @@ private:
 void Day_Stream::Take_Counts(Day_Builder& builder) {
     duplicates_ += builder.Duplicates;
     builder.Duplicates = 0;
-    for (auto& line : builder.Skipped)
-        Keep_Skipped(line.Log, line.Line, line.Why);
+    lines_skipped_ += builder.Lines_Skipped;
+    builder.Lines_Skipped = 0;
+    for (auto& line : builder.Skipped) {
+        skipped_.push_back(std::move(line));
+        Keep_First(skipped_);
+    }
     builder.Skipped.clear();
 }
 

@@ -23,6 +23,13 @@
 
 namespace tazel {
 
+// A line skipped: its log's place in the order of reading, its number and why.
+struct Day_Stream_Skipped_At {
+    std::uint32_t Log = 0;
+    std::int64_t Line = 0;
+    std::string Why;
+};
+
 class Day_Stream {
 public:
     // Lists the logs and takes the first look. Throws std::system_error when the directory
@@ -64,7 +71,6 @@ private:
     class Day_Builder;
     void Take_First_Look();
     void Take_Counts(Day_Builder& builder);
-    void Keep_Skipped(std::uint32_t log, std::int64_t line, std::string_view why);
 
     Log_Directory logs_;
     std::unique_ptr<Directory_Handle> directory_;
@@ -76,11 +82,7 @@ private:
     Zone_Table zones_;
     std::int64_t lines_skipped_ = 0;
     std::int64_t duplicates_ = 0;
-    struct Skipped_At {
-        std::uint32_t Log = 0;
-        std::int64_t Line = 0;
-        std::string Why;
-    };
+    using Skipped_At = Day_Stream_Skipped_At;
     std::vector<Skipped_At> skipped_;
     std::string buffer_;
 };
