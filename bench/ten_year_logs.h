@@ -23,8 +23,8 @@ inline constexpr const char* Written = "written";
 
 struct Directories {
     fs::path Ten_Years, One_Year, Running_Only;
-    std::vector<fs::path> Ten_Year_Files;
-    std::int64_t Ten_Year_Bytes = 0;
+    std::vector<fs::path> Ten_Year_Files, One_Year_Files;
+    std::int64_t Ten_Year_Bytes = 0, One_Year_Bytes = 0;
 };
 
 inline fs::path Cache_Root() {
@@ -55,11 +55,15 @@ inline const Directories& The_Directories() {
             fs::create_hard_link(d->Ten_Years / Running, d->Running_Only / Running);
             std::ofstream(root / Written) << "complete\n";
         }
-        for (const auto& entry : fs::directory_iterator(d->Ten_Years)) {
-            d->Ten_Year_Files.push_back(entry.path());
-            d->Ten_Year_Bytes += static_cast<std::int64_t>(entry.file_size());
-        }
-        std::sort(d->Ten_Year_Files.begin(), d->Ten_Year_Files.end());
+        auto list = [](const fs::path& dir, std::vector<fs::path>& files, std::int64_t& bytes) {
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                files.push_back(entry.path());
+                bytes += static_cast<std::int64_t>(entry.file_size());
+            }
+            std::sort(files.begin(), files.end());
+        };
+        list(d->Ten_Years, d->Ten_Year_Files, d->Ten_Year_Bytes);
+        list(d->One_Year, d->One_Year_Files, d->One_Year_Bytes);
         return d;
     }();
     return *dirs;

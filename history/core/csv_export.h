@@ -4,6 +4,7 @@
 // record line wrote them.
 #pragma once
 
+#include "day_stream.h"
 #include "history.h"
 
 #include <optional>
@@ -32,5 +33,22 @@ size_t Append_Records_Csv_Rows(const History& history, Day_Key from, Day_Key to,
 // Every record of the days from `from` to `to`, in time order.
 size_t Write_Records_Csv(const History& history, std::optional<Day_Key> from,
                          std::optional<Day_Key> to, std::ostream& out);
+
+// The same two read day by day from the logs, each day dropped once written: the same bytes as
+// the two above over a History of the same directory, in the memory of about a day. The events
+// need every day from the first (an event may run into `from`), and the days after `to` until
+// the event open there ends.
+size_t Write_Events_Csv(Day_Stream& stream, std::optional<Day_Key> from, std::optional<Day_Key> to,
+                        std::ostream& out);
+size_t Write_Records_Csv(Day_Stream& stream, std::optional<Day_Key> from, std::optional<Day_Key> to,
+                         std::ostream& out);
+
+// Every event that shows on `day`, from the tracker fed every day in order until that day's
+// events are all ended (or the records end); with the day's records, for drawing it.
+struct Streamed_Day {
+    Day_Records Day;
+    std::vector<Excursion_Event> Events;
+};
+Streamed_Day Stream_One_Day(Day_Stream& stream, Day_Key day);
 
 } // namespace tazel

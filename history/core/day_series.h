@@ -3,7 +3,7 @@
 // drawn across it.
 #pragma once
 
-#include "record_store.h"
+#include "day_records.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "day_series.h"
+#include "record_store.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -24,17 +24,17 @@ void Follow(Extreme_Places& places, std::span<const Stored_Record> records, size
         places.Min = i;
 }
 
-Extreme_Reading Reading_At(const Record_Store& store, const Day_Records& day, size_t i,
+Extreme_Reading Reading_At(const Zone_Table& zones, const Day_Records& day, size_t i,
                            Record_Field field, float value) {
     const Stored_Record& r = day.Records[i];
-    return {std::string(store.Field_Text(day, r, field)), value, store.Time_Of(day, r)};
+    return {std::string(Field_Text(zones, day, r, field)), value, Time_Of(zones, day, r)};
 }
 
 template <typename Value_Of>
-Reading_Extremes Extremes(const Record_Store& store, const Day_Records& day,
+Reading_Extremes Extremes(const Zone_Table& zones, const Day_Records& day,
                           const Extreme_Places& places, Record_Field field, Value_Of value_of) {
-    return {Reading_At(store, day, places.Max, field, value_of(day.Records[places.Max])),
-            Reading_At(store, day, places.Min, field, value_of(day.Records[places.Min]))};
+    return {Reading_At(zones, day, places.Max, field, value_of(day.Records[places.Max])),
+            Reading_At(zones, day, places.Min, field, value_of(day.Records[places.Min]))};
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events)
         ++(event.Side == Band_Side::Low ? summary.Events_Low : summary.Events_High);
 }
 
-Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
+Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
                           std::span<const Excursion_Event> events) {
     Day_Summary summary;
     summary.Day = day.Day;
@@ -63,7 +63,7 @@ Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
     Extreme_Places demand_at, wind_at, wind_percent_at, frequency_at;
     std::optional<int> first_offset, last_offset;
     std::uint16_t offset_zone = 0;
-    std::optional<int> zone_offset = Zone_Offset_Minutes(store.Zone_Text(0));
+    std::optional<int> zone_offset = Zone_Offset_Minutes(zones.Text(0));
     for (size_t i = 0; i < records.size(); ++i) {
         const Stored_Record& r = records[i];
         if (Outside_Band(r.Frequency))
@@ -74,7 +74,7 @@ Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
         Follow(frequency_at, records, i, frequency);
         if (r.Zone != offset_zone) {
             offset_zone = r.Zone;
-            zone_offset = Zone_Offset_Minutes(store.Zone_Text(r.Zone));
+            zone_offset = Zone_Offset_Minutes(zones.Text(r.Zone));
         }
         if (zone_offset) {
             if (!first_offset)
@@ -84,11 +84,11 @@ Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
     }
     if (first_offset)
         summary.Day_Minutes = 1440 + *first_offset - *last_offset;
-    summary.Demand = Extremes(store, day, demand_at, Record_Field::Demand, demand);
-    summary.Wind = Extremes(store, day, wind_at, Record_Field::Wind, wind);
+    summary.Demand = Extremes(zones, day, demand_at, Record_Field::Demand, demand);
+    summary.Wind = Extremes(zones, day, wind_at, Record_Field::Wind, wind);
     summary.Wind_Percent =
-        Extremes(store, day, wind_percent_at, Record_Field::Wind_Percent, wind_percent);
-    summary.Frequency = Extremes(store, day, frequency_at, Record_Field::Frequency, frequency);
+        Extremes(zones, day, wind_percent_at, Record_Field::Wind_Percent, wind_percent);
+    summary.Frequency = Extremes(zones, day, frequency_at, Record_Field::Frequency, frequency);
     return summary;
 }
 

@@ -3,8 +3,8 @@
 // value).
 #pragma once
 
+#include "day_records.h"
 #include "excursion_events.h"
-#include "record_store.h"
 
 #include <span>
 #include <string>
@@ -45,7 +45,7 @@ struct Day_Summary {
 void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events);
 
 // `events` are every event in time order, as History::Events gives them.
-Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
+Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
                           std::span<const Excursion_Event> events);
 
 } // namespace tazel

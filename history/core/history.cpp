@@ -289,7 +289,7 @@ Day_Summary History::Summary(Day_Key day, const Held_Day& held) const {
         Count_Events(summary, events_);
         return summary;
     }
-    return Summarise_Day(store_, *store_.Find_Day(day), events_);
+    return Summarise_Day(store_.Zones(), *store_.Find_Day(day), events_);
 }
 
 Day_Summary History::Summary(Day_Key day) const {

@@ -17,12 +17,6 @@
 
 namespace tazel {
 
-struct Skipped_Line {
-    std::string File;
-    std::int64_t Line = 0; // from 1
-    std::string Why;
-};
-
 struct Refresh_Result {
     std::int64_t Bytes_Read = 0;
     std::int64_t Records_Added = 0;
@@ -64,6 +58,11 @@ public:
     Day_Summary Summary(Day_Key day) const;
     // One row per day with records, from `from` to `to` inclusive.
     std::vector<Day_Summary> Summaries(Day_Key from, Day_Key to) const;
+
+    // The logs passed over as not regular files (a link, a FIFO, a device), each once.
+    const std::vector<Skipped_File>& Skipped_Files() const { return logs_.Skipped_Files(); }
+    // Where the one line naming such a log goes (standard error unless told; none: nowhere).
+    void Notes_To(std::ostream* notes) { logs_.Notes_To(notes); }
 
     std::int64_t Lines_Skipped() const { return lines_skipped_; }
     // The first skipped lines, for telling the user where; the count goes on past them.

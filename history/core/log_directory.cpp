@@ -1,9 +1,14 @@
 #include "log_directory.h"
 
+#include "log_file.h"
+#include "record_line.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,51 +19,6 @@ namespace tazel {
 namespace {
 
 constexpr size_t Head_Size = 64;
-
-// Owns one descriptor for the length of one read, so no path leaves a file of the monitor's
-// open.
-class Read_Only_File {
-public:
-    explicit Read_Only_File(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
-    Read_Only_File(const Read_Only_File&) = delete;
-    Read_Only_File& operator=(const Read_Only_File&) = delete;
-    ~Read_Only_File() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool Is_Open() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads from `offset` to the end as it is now into `bytes` and returns how many were read;
-// nothing on an error. The buffer keeps its size from file to file.
-std::optional<size_t> Read_To_End(int fd, std::int64_t offset, std::int64_t size_hint,
-                                  std::string& bytes) {
-    const size_t expected = size_hint > offset ? static_cast<size_t>(size_hint - offset) : 0;
-    // One byte more than the size seen, so that a file still growing is read on to its end.
-    if (bytes.size() < expected + 1)
-        bytes.resize(expected + 1);
-    size_t have = 0;
-    for (;;) {
-        if (have == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::pread(fd, bytes.data() + have, bytes.size() - have,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(have));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        have += static_cast<size_t>(n);
-    }
-    return have;
-}
 
 bool Head_Unchanged(int fd, const std::string& head) {
     char bytes[Head_Size];
@@ -72,24 +32,6 @@ bool Head_Unchanged(int fd, const std::string& head) {
         have += static_cast<size_t>(n);
     }
     return std::memcmp(bytes, head.data(), head.size()) == 0;
-}
-
-// Splits at CR LF or a lone CR, handing each line on without its line end; a lone LF stays
-// inside its line. Returns the bytes of the whole lines: what follows the last line end stays,
-// and so does a CR at the very end, whose LF may still be on its way.
-template <typename Take> size_t Take_Whole_Lines(std::string_view bytes, Take&& take) {
-    const char* const begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    const char* start = begin;
-    for (;;) {
-        const char* cr =
-            static_cast<const char*>(std::memchr(start, '\r', static_cast<size_t>(end - start)));
-        if (!cr || cr + 1 == end)
-            break;
-        take(std::string_view(start, static_cast<size_t>(cr - start)));
-        start = cr[1] == '\n' ? cr + 2 : cr + 1;
-    }
-    return static_cast<size_t>(start - begin);
 }
 
 bool Is_Log_Name(const std::string& name) {
@@ -115,6 +57,8 @@ std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
             continue;
         listed.push_back(name);
     }
+    // Opened after the listing, which says best why a directory cannot be read.
+    directory_ = std::make_unique<Directory_Handle>(dir_.string());
     if (newest_only_) {
         // The running log sorts after every dated log, and dated logs in the order of days.
         std::sort(listed.begin(), listed.end());
@@ -127,11 +71,16 @@ std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
     }
     for (const auto& listed_name : listed) {
         std::string name = listed_name;
-        const auto entry_path = dir_ / name;
-        // Looked at without opening: most logs have not changed since the last call.
+        // Looked at without opening, and without following a link: most logs have not changed
+        // since the last call.
         struct stat st {};
-        if (::stat(entry_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(directory_->Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
+        if (const auto kind = Not_Regular_Kind(st.st_mode)) {
+            Note_Not_Regular(name, *kind);
+            continue;
+        }
+        Forget_Noted(name);
         const auto known = files_.find(name);
         if (known != files_.end() && known->second.Device == st.st_dev &&
             known->second.Inode == st.st_ino && known->second.Offset == st.st_size)
@@ -154,21 +103,86 @@ std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
     std::erase_if(files_, [&](const auto& file) {
         return !std::binary_search(listed.begin(), listed.end(), file.first);
     });
+    std::vector<std::string> gone;
+    for (const auto& name : not_regular_)
+        if (!std::binary_search(listed.begin(), listed.end(), name))
+            gone.push_back(name);
+    for (const auto& name : gone)
+        Forget_Noted(name);
     for (const auto& log : dated)
         files_.try_emplace(log.Name);
     return dated;
 }
 
+namespace {
+
+// The logs named as not regular files, by path, for the whole program: the web view and the
+// window read a directory twice over at first (the newest logs, then the whole), and the user
+// needs to be told once.
+std::mutex Noted_Lock;
+std::set<std::string> Noted;
+
+} // namespace
+
+void Log_Directory::Forget_Noted(const std::string& name) {
+    if (not_regular_.erase(name) == 0)
+        return;
+    std::lock_guard lock(Noted_Lock);
+    Noted.erase((dir_ / name).string());
+}
+
+void Log_Directory::Note_Not_Regular(const std::string& name, std::string_view kind) {
+    // Once for as long as it stays so, not at every refresh.
+    if (!not_regular_.insert(name).second)
+        return;
+    skipped_files_.push_back({name, std::string(kind)});
+    {
+        std::lock_guard lock(Noted_Lock);
+        if (!Noted.insert((dir_ / name).string()).second)
+            return;
+    }
+    if (notes_)
+        *notes_ << "Tazel_Morvish_History: skipped '" << name << "' in '" << dir_.string()
+                << "': " << kind << ", not a regular file\n";
+}
+
+namespace {
+
+// Hands the lines of one log to the sink as records or skipped lines.
+class Record_Lines : public Line_Visitor {
+public:
+    Record_Lines(Log_Sink& sink, std::string_view name, bool running_log)
+        : sink_(sink), place_{name, 0, running_log} {}
+    void Take(std::string_view line, std::int64_t number, std::int64_t) override {
+        place_.Line = number;
+        std::string_view why;
+        const Line_Kind kind = Read_Log_Line(line, record_, &why);
+        if (kind == Line_Kind::Record)
+            sink_.Take_Record(record_, place_);
+        else if (kind == Line_Kind::Not_A_Record)
+            sink_.Skip_Line(line, why, place_);
+    }
+    void Too_Long(std::int64_t number, std::int64_t) override {
+        place_.Line = number;
+        sink_.Skip_Line({}, Line_Too_Long_Why, place_);
+    }
+
+private:
+    Log_Sink& sink_;
+    Line_Place place_;
+    Record record_;
+};
+
+} // namespace
+
 std::int64_t Log_Directory::Read(const Pending_Log& log, Log_Sink& sink, std::string& buffer) {
     const std::string& name = log.Name;
-    const bool running_log = log.Running_Log;
-    const std::filesystem::path path = dir_ / name;
-    Read_Only_File file(path);
+    if (!directory_)
+        return 0;
+    Log_File file(*directory_, name);
     if (!file.Is_Open())
         return 0;
-    struct stat st {};
-    if (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
+    const struct stat& st = file.Stat();
 
     auto& state = files_.at(name);
     const bool same_file = state.Device == st.st_dev && state.Inode == st.st_ino;
@@ -179,27 +193,18 @@ std::int64_t Log_Directory::Read(const Pending_Log& log, Log_Sink& sink, std::st
         state.Device = st.st_dev;
         state.Inode = st.st_ino;
     }
-    const auto size = Read_To_End(file.Fd(), state.Offset, st.st_size, buffer);
-    if (!size)
-        return 0;
-    const std::string_view bytes(buffer.data(), *size);
-    if (state.Offset == 0)
-        state.Head = bytes.substr(0, std::min(bytes.size(), Head_Size));
-
-    Record record;
-    Line_Place place{name, state.Lines, running_log};
-    const size_t taken = Take_Whole_Lines(bytes, [&](std::string_view line) {
-        ++place.Line;
-        std::string_view why;
-        const Line_Kind kind = Read_Log_Line(line, record, &why);
-        if (kind == Line_Kind::Record)
-            sink.Take_Record(record, place);
-        else if (kind == Line_Kind::Not_A_Record)
-            sink.Skip_Line(line, why, place);
-    });
-    state.Offset += static_cast<std::int64_t>(taken);
-    state.Lines = place.Line;
-    return static_cast<std::int64_t>(bytes.size());
+    if (state.Offset == 0) {
+        char head[Head_Size];
+        const ssize_t n = ::pread(file.Fd(), head, Head_Size, 0);
+        state.Head.assign(head, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    Line_Scan scan{state.Offset, state.Lines, state.In_Long_Line};
+    Record_Lines lines(sink, name, log.Running_Log);
+    const std::int64_t bytes = Scan_Lines(file.Fd(), scan, std::nullopt, buffer, lines);
+    state.Offset = scan.Offset;
+    state.Lines = scan.Lines;
+    state.In_Long_Line = scan.In_Long_Line;
+    return bytes;
 }
 
 } // namespace tazel

@@ -15,10 +15,6 @@ constexpr size_t Minutes_Per_Day = 1440;
 // better than one grown to twice its size.
 constexpr size_t Usual_Text_Size = 64;
 
-bool Before(const Stored_Record& a, std::int64_t minute, std::uint16_t zone) {
-    return a.Minute < minute || (a.Minute == minute && a.Zone < zone);
-}
-
 } // namespace
 
 // A page looked at opens its day once, not at each of its questions (the day, its summary,
@@ -68,34 +64,9 @@ Record_Store::Record_Store(Record_Store&&) noexcept = default;
 Record_Store& Record_Store::operator=(Record_Store&&) noexcept = default;
 Record_Store::~Record_Store() = default;
 
-void Take_Readings(const Record& record, Stored_Record& stored) {
-    stored.Frequency = record.Frequency;
-    stored.Time_Error = record.Time_Error;
-    stored.Demand = static_cast<float>(record.Demand);
-    stored.Capacity = static_cast<float>(record.Capacity);
-    stored.Wind = static_cast<float>(record.Wind);
-    stored.Wind_Percent = record.Wind_Percent;
-    stored.DC_Net = static_cast<float>(record.DC_Net);
-}
-
-std::uint16_t Record_Store::Zone_Index(std::string_view zone) {
-    // A log holds one or two zone texts for months on end.
-    if (!zones_.empty() && zones_[last_zone_] == zone)
-        return last_zone_;
-    const std::string key(zone);
-    auto found = zone_index_.find(key);
-    if (found == zone_index_.end()) {
-        const auto index = static_cast<std::uint16_t>(zones_.size());
-        zones_.push_back(key);
-        found = zone_index_.emplace(key, index).first;
-    }
-    last_zone_ = found->second;
-    return last_zone_;
-}
-
 void Record_Store::Seal(Day_Key key, Held_Day& held) {
     held.sealed_ = Seal_Day(*held.open_);
-    held.summary_ = std::make_shared<const Day_Summary>(Summarise_Day(*this, *held.open_, {}));
+    held.summary_ = std::make_shared<const Day_Summary>(Summarise_Day(zones_, *held.open_, {}));
     // What was just sealed is the likeliest day to be asked for next: the day before the one
     // being read, or the one a page shows.
     opened_->Keep(key, std::move(held.open_));
@@ -131,58 +102,42 @@ Day_Records& Record_Store::Open_For_Adding(Day_Key key, Held_Day& held) {
 
 Record_Store::Added Record_Store::Add_To_Day(Day_Key key, Held_Day& held,
                                              const Stored_Record& stored, std::string_view text) {
-    Day_Records& day = Open_For_Adding(key, held);
-    auto& records = day.Records;
-    Added added = Added::In_Order;
-    auto position = records.end();
-    if (!records.empty() && !Before(records.back(), stored.Minute, stored.Zone)) {
-        position = std::lower_bound(records.begin(), records.end(), stored,
-                                    [](const Stored_Record& r, const Stored_Record& s) {
-                                        return Before(r, s.Minute, s.Zone);
-                                    });
-        if (position->Minute == stored.Minute && position->Zone == stored.Zone)
-            return Added::Duplicate;
-        added = Added::Out_Of_Order;
+    switch (tazel::Add_To_Day(Open_For_Adding(key, held), stored, text)) {
+    case Day_Added::Duplicate:
+        return Added::Duplicate;
+    case Day_Added::Out_Of_Order:
+        ++held.count_;
+        ++count_;
+        return Added::Out_Of_Order;
+    case Day_Added::In_Order:
+        break;
     }
-    const auto offset = static_cast<std::uint32_t>(day.Text.size());
-    day.Text.append(text);
-    records.insert(position, stored)->Text_Offset = offset;
     ++held.count_;
     ++count_;
-    return added;
+    return Added::In_Order;
 }
 
 Record_Store::Added Record_Store::Add(const Record& record) {
-    const std::string_view first = record.Text(Record_Field::Frequency);
-    const std::string_view last = record.Text(Record_Field::DC_Net);
-    const size_t text_size = static_cast<size_t>(last.data() + last.size() - first.data());
-    if (text_size > std::numeric_limits<std::uint16_t>::max() ||
-        (zones_.size() > std::numeric_limits<std::uint16_t>::max() &&
-         zone_index_.find(std::string(record.Time.Zone)) == zone_index_.end()))
+    std::string_view text;
+    const auto stored = Make_Stored_Record(record, zones_, text);
+    if (!stored)
         return Added::Not_Placed;
-
     const Day_Key key = Day_Of(record.Time);
     if (!last_day_ || last_key_ != key) {
         last_day_ = &days_[key];
         last_key_ = key;
     }
-
-    Stored_Record stored;
-    stored.Minute = record.Minute;
-    stored.Text_Size = static_cast<std::uint16_t>(text_size);
-    stored.Zone = Zone_Index(record.Time.Zone);
-    stored.Hour = record.Time.Hour;
-    stored.Clock_Minute = record.Time.Minute;
-    stored.Second = record.Time.Second;
-    Take_Readings(record, stored);
-    return Add_To_Day(key, *last_day_, stored, {first.data(), text_size});
+    return Add_To_Day(key, *last_day_, *stored, text);
 }
 
 std::int64_t Record_Store::Merge_From(Record_Store&& later) {
-    std::vector<std::uint16_t> zone_of(later.zones_.size());
+    std::vector<std::uint16_t> zone_of(later.zones_.Count());
     bool same_zones = true;
-    for (size_t z = 0; z < later.zones_.size(); ++z) {
-        zone_of[z] = Zone_Index(later.zones_[z]);
+    for (size_t z = 0; z < zone_of.size(); ++z) {
+        // Two stores of at most 65,536 zone texts each: the second's that do not fit take the
+        // last place, as no log ever comes near.
+        zone_of[z] = zones_.Index(later.zones_.Text(static_cast<std::uint16_t>(z)))
+                         .value_or(std::numeric_limits<std::uint16_t>::max());
         same_zones = same_zones && zone_of[z] == z;
     }
     std::int64_t duplicates = 0;
@@ -253,31 +208,6 @@ std::shared_ptr<const Day_Records> Record_Store::Find_Day(Day_Key key) const {
     return day;
 }
 
-Record_Time Record_Store::Time_Of(const Day_Records& day, const Stored_Record& r) const {
-    Record_Time time;
-    time.Year = day.Day.Year;
-    time.Month = day.Day.Month;
-    time.Day = day.Day.Day;
-    time.Hour = r.Hour;
-    time.Minute = r.Clock_Minute;
-    time.Second = r.Second;
-    time.Zone = zones_[r.Zone];
-    return time;
-}
-
-std::string_view Record_Store::Field_Text(const Day_Records& day, const Stored_Record& r,
-                                          Record_Field field) const {
-    if (field == Record_Field::Zone)
-        return zones_[r.Zone];
-    const int wanted = static_cast<int>(field) - static_cast<int>(Record_Field::Frequency);
-    if (wanted < 0)
-        return {};
-    std::string_view rest(day.Text.data() + r.Text_Offset, r.Text_Size);
-    for (int k = 0; k < wanted; ++k)
-        rest.remove_prefix(rest.find(',') + 1);
-    return rest.substr(0, rest.find(','));
-}
-
 std::int64_t Record_Store::Bytes_Held() const {
     // A map node is the day, its key and three pointers besides.
     constexpr std::int64_t Node_Bytes = sizeof(Held_Day) + sizeof(Day_Key) + 4 * sizeof(void*);
@@ -289,9 +219,7 @@ std::int64_t Record_Store::Bytes_Held() const {
                 sizeof(Day_Records) + held.open_->Records.capacity() * sizeof(Stored_Record) +
                 held.open_->Text.capacity());
     }
-    for (const auto& zone : zones_)
-        bytes += static_cast<std::int64_t>(zone.capacity() + sizeof zone);
-    return bytes;
+    return bytes + zones_.Bytes_Held();
 }
 
 } // namespace tazel

@@ -4,8 +4,7 @@
 // kept compressed, and opened again only when it is looked at.
 #pragma once
 
-#include "record_line.h"
-#include "record_time.h"
+#include "day_records.h"
 
 #include <cstdint>
 #include <list>
@@ -15,42 +14,11 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tazel {
 
 struct Day_Summary;
-
-struct Stored_Record {
-    std::int64_t Minute = 0;       // Minute_Key of its time
-    std::uint32_t Text_Offset = 0; // fields 9 to 20 as written, in its day's Text
-    std::uint16_t Text_Size = 0;
-    std::uint16_t Zone = 0; // index of its zone text in the store
-    std::uint8_t Hour = 0;
-    std::uint8_t Clock_Minute = 0;
-    std::uint8_t Second = 0;
-    // The monitor's own types: frequency and wind share are its singles; the whole numbers
-    // (demand, capacity, wind, net DC) are exact in a single up to 16,777,216.
-    float Frequency = 0;
-    float Time_Error = 0;
-    float Demand = 0;
-    float Capacity = 0;
-    float Wind = 0;
-    float Wind_Percent = 0;
-    float DC_Net = 0;
-};
-
-// The record's numbers as the store keeps them, from the record read.
-void Take_Readings(const Record& record, Stored_Record& stored);
-
-struct Day_Records {
-    Day_Key Day;
-    // In time order, by (Minute, Zone): a minute of another zone text at the same clock time
-    // (01:30 CDT and 01:30 CST at the end of daylight time) is another minute.
-    std::vector<Stored_Record> Records;
-    std::string Text;
-};
 
 // What the store holds of one day: the day whole while it may still gain records, or sealed.
 class Held_Day {
@@ -98,12 +66,17 @@ public:
     }
     std::int64_t Record_Count() const { return count_; }
 
-    std::string_view Zone_Text(std::uint16_t zone) const { return zones_[zone]; }
-    Record_Time Time_Of(const Day_Records& day, const Stored_Record& r) const;
+    const Zone_Table& Zones() const { return zones_; }
+    std::string_view Zone_Text(std::uint16_t zone) const { return zones_.Text(zone); }
+    Record_Time Time_Of(const Day_Records& day, const Stored_Record& r) const {
+        return tazel::Time_Of(zones_, day, r);
+    }
     // The text of a field as the record wrote it: the zone or any of fields 9 to 20. The date
     // and clock fields are not kept as text; Time_Of gives them.
     std::string_view Field_Text(const Day_Records& day, const Stored_Record& r,
-                                Record_Field field) const;
+                                Record_Field field) const {
+        return tazel::Field_Text(zones_, day, r, field);
+    }
 
     // The bytes the store holds for its records, for reporting memory.
     std::int64_t Bytes_Held() const;
@@ -118,7 +91,6 @@ public:
     static constexpr size_t Open_Days_Kept = 4;
 
 private:
-    std::uint16_t Zone_Index(std::string_view zone);
     Added Add_To_Day(Day_Key key, Held_Day& held, const Stored_Record& stored,
                      std::string_view text);
     // Makes the day whole to add to it, sealing the oldest other if too many are.
@@ -130,9 +102,7 @@ private:
     std::map<Day_Key, Held_Day> days_;
     std::set<Day_Key> open_days_;
     std::unique_ptr<Opened_Days> opened_;
-    std::vector<std::string> zones_;
-    std::unordered_map<std::string, std::uint16_t> zone_index_;
-    std::uint16_t last_zone_ = 0;
+    Zone_Table zones_;
     std::int64_t count_ = 0;
     Held_Day* last_day_ = nullptr;
     Day_Key last_key_;

@@ -2,6 +2,7 @@
 // Stats_Builder.
 #pragma once
 
+#include "day_stream.h"
 #include "history.h"
 #include "span_stats.h"
 
@@ -13,7 +14,11 @@ namespace tazel {
 Span_Stats Stats_Of_History(const History& history, std::optional<Day_Key> from,
                             std::optional<Day_Key> to, const Stats_Options& options = {});
 
-// Feeds one day's records, in the store's order, to `builder`.
-void Feed_Day(Stats_Builder& builder, const Record_Store& store, const Day_Records& day);
+// The same read day by day from the logs, each day dropped once fed: a one-shot export's way.
+Span_Stats Stats_Of_Stream(Day_Stream& stream, std::optional<Day_Key> from,
+                           std::optional<Day_Key> to, const Stats_Options& options = {});
+
+// Feeds one day's records, in their order, to `builder`.
+void Feed_Day(Stats_Builder& builder, const Zone_Table& zones, const Day_Records& day);
 
 } // namespace tazel

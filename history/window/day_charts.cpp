@@ -207,9 +207,14 @@ QChart* Day_Charts::Chart(Day_Chart which) const {
 }
 
 void Day_Charts::Show_Day(const History& history, Day_Key day) {
+    Show_Day(history.Store().Find_Day(day), history.Store().Zones(), history.Events_On(day), day);
+}
+
+void Day_Charts::Show_Day(std::shared_ptr<const Day_Records> records, const Zone_Table& zones,
+                          std::span<const Excursion_Event> events, Day_Key day) {
     Clear();
-    store_ = &history.Store();
-    day_ = store_->Find_Day(day);
+    zones_ = &zones;
+    day_ = std::move(records);
     day_start_msecs_ = Days_From_Civil(day.Year, day.Month, day.Day) * Msecs_Per_Day;
     first_second_ = 0;
     last_second_ = 86400;
@@ -219,7 +224,7 @@ void Day_Charts::Show_Day(const History& history, Day_Key day) {
     }
     series_ = Make_Day_Series(*day_);
     Add_Axes();
-    Add_Band_And_Events(history, day);
+    Add_Band_And_Events(events, day);
     Add_Lines();
     Fit_Axes();
 }
@@ -255,7 +260,7 @@ void Day_Charts::Add_Axes() {
     }
 }
 
-void Day_Charts::Add_Band_And_Events(const History& history, Day_Key day) {
+void Day_Charts::Add_Band_And_Events(std::span<const Excursion_Event> events, Day_Key day) {
     QChart* chart = Chart(Day_Chart::Frequency);
     auto* x = chart->axes(Qt::Horizontal).front();
     auto* y = Value_Axis_On(chart, Qt::AlignLeft);
@@ -269,7 +274,7 @@ void Day_Charts::Add_Band_And_Events(const History& history, Day_Key day) {
     // its readings do.
     auto* low_events = new QLineSeries;
     auto* high_events = new QLineSeries;
-    for (const auto& event : history.Events_On(day)) {
+    for (const auto& event : events) {
         const Day_Span span = Event_Span_On(event, day);
         const auto from = static_cast<qreal>(day_start_msecs_ + span.First_Second * qint64{1000});
         const auto to = static_cast<qreal>(day_start_msecs_ + span.Last_Second * qint64{1000});
@@ -423,7 +428,7 @@ QString Day_Charts::Readings_Near(double second) const {
         if (std::abs(series_.Seconds[i] - second) < std::abs(series_.Seconds[nearest] - second))
             nearest = i;
     const Stored_Record& r = day_->Records[nearest];
-    const Record_Time time = store_->Time_Of(*day_, r);
+    const Record_Time time = Time_Of(*zones_, *day_, r);
     QString text =
         QString("%1:%2 %3")
             .arg(QString::fromStdString(Clock_Text(time)))
@@ -433,7 +438,7 @@ QString Day_Charts::Readings_Near(double second) const {
         text +=
             QString("\n%1  %2 %3")
                 .arg(Reading_Names[q])
-                .arg(QString::fromStdString(Plain_Number(store_->Field_Text(*day_, r, Fields[q]))))
+                .arg(QString::fromStdString(Plain_Number(Field_Text(*zones_, *day_, r, Fields[q]))))
                 .arg(Units[q]);
     return text;
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <span>
 
 class QChart;
 class QChartView;
@@ -30,6 +31,10 @@ public:
 
     // Draws `day` whole. A day without records leaves the charts empty.
     void Show_Day(const History& history, Day_Key day);
+    // The same from the day's records as read elsewhere (a one-shot stream of the logs), with
+    // the events that show on it. `zones` must outlast the charts' showing of the day.
+    void Show_Day(std::shared_ptr<const Day_Records> records, const Zone_Table& zones,
+                  std::span<const Excursion_Event> events, Day_Key day);
     // The span of every chart, in seconds of the page's clock from the day's midnight.
     void Zoom_To(int first_second, int last_second);
     void Whole_Day();
@@ -49,7 +54,7 @@ protected:
 private:
     void Clear();
     void Add_Axes();
-    void Add_Band_And_Events(const History& history, Day_Key day);
+    void Add_Band_And_Events(std::span<const Excursion_Event> events, Day_Key day);
     void Add_Lines();
     void Fit_Axes();
     void Fit_Axes_Of(Day_Chart which);
@@ -61,7 +66,7 @@ private:
     std::array<QLabel*, Day_Chart_Count> legends_{};
     std::array<QGraphicsLineItem*, Day_Chart_Count> crosshairs_{};
     Day_Series series_;
-    const Record_Store* store_ = nullptr;
+    const Zone_Table* zones_ = nullptr;
     std::shared_ptr<const Day_Records> day_;
     qint64 day_start_msecs_ = 0;
     int first_second_ = 0, last_second_ = 86400; // the span in view

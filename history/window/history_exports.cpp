@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace tazel {
 
@@ -97,8 +98,8 @@ bool Draw_Picture(QWidget& charts, Picture_Format format, QFile& out) {
     return false;
 }
 
-bool Write_Picture(const History& history, Day_Key day, const std::string& file,
-                   std::ostream& err) {
+bool Write_Picture(const Streamed_Day& day, const Zone_Table& zones,
+                   const std::filesystem::path& dir, const std::string& file, std::ostream& err) {
     std::unique_ptr<QApplication> app;
     if (!QApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -115,13 +116,12 @@ bool Write_Picture(const History& history, Day_Key day, const std::string& file,
     page.setPalette(QPalette(Qt::white));
     auto* layout = new QVBoxLayout(&page);
     layout->setContentsMargins(8, 6, 8, 4);
-    auto* title =
-        new QLabel(QString("<b>Grid conditions %1</b> &nbsp; <span style=\"color:#555\">%2</span>")
-                       .arg(QString::fromStdString(Day_Text(day)),
-                            QString::fromStdString(
-                                std::filesystem::weakly_canonical(history.Dir(), ec).string())
-                                .toHtmlEscaped()),
-                   &page);
+    auto* title = new QLabel(
+        QString("<b>Grid conditions %1</b> &nbsp; <span style=\"color:#555\">%2</span>")
+            .arg(QString::fromStdString(Day_Text(day.Day.Day)),
+                 QString::fromStdString(std::filesystem::weakly_canonical(dir, ec).string())
+                     .toHtmlEscaped()),
+        &page);
     QFont title_font = title->font();
     title_font.setPointSizeF(title_font.pointSizeF() * 1.2);
     title->setFont(title_font);
@@ -130,7 +130,7 @@ bool Write_Picture(const History& history, Day_Key day, const std::string& file,
     layout->addWidget(title);
     layout->addWidget(charts, 1);
     page.resize(Png_Width, Png_Height);
-    charts->Show_Day(history, day);
+    charts->Show_Day(std::make_shared<const Day_Records>(day.Day), zones, day.Events, day.Day.Day);
     // A first drawing lays the charts out at their size; the axes then fit that room, for the
     // drawing that is kept.
     page.grab();
@@ -153,16 +153,18 @@ bool Write_Picture(const History& history, Day_Key day, const std::string& file,
 } // namespace
 
 int Write_Exports(const History_Options& options, std::ostream& err) {
-    History history(options.Dir);
+    // Read day by day and dropped: a one-shot export holds about a day, never the years.
+    std::optional<Day_Stream> stream;
     try {
-        history.Refresh();
+        stream.emplace(options.Dir);
     } catch (const std::system_error& e) {
         err << Program << "cannot read '" << options.Dir.string() << "': " << e.what() << '\n';
         return History_Exit_No_Directory;
     }
+    std::optional<Streamed_Day> picture;
     if (options.Png_File) {
-        const auto day = history.Store().Find_Day(*options.Day);
-        if (!day || day->Records.empty()) {
+        picture = Stream_One_Day(*stream, *options.Day);
+        if (picture->Day.Records.empty()) {
             err << Program << "no records of " << Day_Text(*options.Day) << " in '"
                 << options.Dir.string() << "'\n";
             return History_Exit_No_Records;
@@ -173,20 +175,20 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
         written &= Write_Csv(
             *options.Events_Csv, "excursion event",
             [&](std::ostream& out) {
-                return Write_Events_Csv(history, options.From, options.To, out);
+                return Write_Events_Csv(*stream, options.From, options.To, out);
             },
             err);
     if (options.Records_Csv)
         written &= Write_Csv(
             *options.Records_Csv, "record",
             [&](std::ostream& out) {
-                return Write_Records_Csv(history, options.From, options.To, out);
+                return Write_Records_Csv(*stream, options.From, options.To, out);
             },
             err);
     if (options.Stats_Exports()) {
         // One reading of the span for every statistics export.
-        const Span_Stats stats = Stats_Of_History(
-            history, options.From, options.To,
+        const Span_Stats stats = Stats_Of_Stream(
+            *stream, options.From, options.To,
             {.Sustained_Minutes = options.Sustained_Minutes, .Gap_Minutes = options.Gap_Minutes});
         written &= Write_Stats_Files(
             stats,
@@ -197,8 +199,8 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
                                           options.Letter ? Paper::Letter : Paper::A4,
                                           *options.Report, err);
     }
-    if (options.Png_File)
-        written &= Write_Picture(history, *options.Day, *options.Png_File, err);
+    if (picture)
+        written &= Write_Picture(*picture, stream->Zones(), options.Dir, *options.Png_File, err);
     return written ? 0 : History_Exit_Export_Failed;
 }
 
