@@ -60,6 +60,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
             options.Events_Csv = value();
         } else if (arg == "--records-csv") {
             options.Records_Csv = value();
+        } else if (arg == "--openmetrics") {
+            options.OpenMetrics = value();
         } else if (arg == "--serve") {
             options.Serve = value();
         } else if (arg == "--auth-file") {
@@ -84,7 +86,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
     if (options.From && options.To && *options.From > *options.To)
         throw History_Usage_Error("--from is after --to");
     int to_standard_output = 0;
-    for (const auto* file : {&options.Png_File, &options.Events_Csv, &options.Records_Csv}) {
+    for (const auto* file :
+         {&options.Png_File, &options.Events_Csv, &options.Records_Csv, &options.OpenMetrics}) {
         if (*file && file->value().empty())
             throw History_Usage_Error("an export needs a file name");
         to_standard_output += *file && **file == "-";
@@ -95,7 +98,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
         throw History_Usage_Error("--png cannot write '" + *options.Png_File +
                                   "': name it .png, .jpg, .jpeg, .svg or .pdf");
     // A day asked for with a CSV export, and no span: that day alone, not silently every day.
-    if (options.Day && !options.From && !options.To && (options.Events_Csv || options.Records_Csv))
+    if (options.Day && !options.From && !options.To &&
+        (options.Events_Csv || options.Records_Csv || options.OpenMetrics))
         options.From = options.To = options.Day;
     return options;
 }

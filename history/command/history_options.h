@@ -17,6 +17,7 @@ inline constexpr std::string_view History_Usage_Text =
     "usage: Tazel_Morvish_History [DIR | --data-dir] [--day YYYY-MM-DD] [--from YYYY-MM-DD] [--to "
     "YYYY-MM-DD]\n"
     "                             [--png FILE] [--events-csv FILE] [--records-csv FILE]\n"
+    "                             [--openmetrics FILE]\n"
     "       Tazel_Morvish_History [DIR | --data-dir] --serve [ADDRESS:]PORT [--auth-file FILE]\n"
     "\n"
     "Shows what the monitor recorded in DIR (default: the current directory): the days found,\n"
@@ -37,6 +38,9 @@ inline constexpr std::string_view History_Usage_Text =
     "  --records-csv FILE writes the records of the span's days: time,zone,frequency_hz,\n"
     "                     time_error_s,demand_mw,capacity_mw,wind_mw,wind_percent,dc_e_mw,\n"
     "                     dc_l_mw,dc_n_mw,dc_r_mw,dc_s_mw,dc_net_mw\n"
+    "  --openmetrics FILE writes the records of the span's days in the OpenMetrics text\n"
+    "                     format, with the names and units of /metrics and each record's\n"
+    "                     time as the sample's timestamp, for a time-series database\n"
     "  FILE               a file to create or replace; - writes to standard output\n"
     "  --serve [ADDRESS:]PORT\n"
     "                     serves the records as web pages, JSON, CSV and Prometheus metrics,\n"
@@ -45,9 +49,10 @@ inline constexpr std::string_view History_Usage_Text =
     "  --auth-file FILE   with --serve: every request needs HTTP basic authentication with\n"
     "                     the user and password of the file's first line, user:password\n"
     "\n"
-    "With any of --png, --events-csv and --records-csv the exports are written and no window\n"
-    "opens. CSV files have a header row, CR LF line ends and RFC 4180 quoting; times are ISO\n"
-    "8601 with the zone's offset where the zone is known, values as the records wrote them.\n"
+    "With any of --png, --events-csv, --records-csv and --openmetrics the exports are written\n"
+    "and no window opens. CSV files have a header row, CR LF line ends and RFC 4180 quoting;\n"
+    "times are ISO 8601 with the zone's offset where the zone is known, values as the records\n"
+    "wrote them.\n"
     "\n"
     "Exit status: 0 done, 1 an export could not be written, 2 bad usage, 3 DIR is missing or\n"
     "cannot be read, 4 the day of --png has no records.\n";
@@ -66,12 +71,13 @@ struct History_Options {
     std::optional<std::string> Png_File;
     std::optional<std::string> Events_Csv;
     std::optional<std::string> Records_Csv;
+    std::optional<std::string> OpenMetrics;
     std::optional<std::string> Serve; // [ADDRESS:]PORT, checked by the server
     std::optional<std::string> Auth_File;
     bool Data_Dir = false; // Dir is to be the user's data directory
     bool Help = false;
 
-    bool Exports() const { return Png_File || Events_Csv || Records_Csv; }
+    bool Exports() const { return Png_File || Events_Csv || Records_Csv || OpenMetrics; }
 };
 
 // The pictures --png can write, told by the file's name.

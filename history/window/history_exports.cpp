@@ -2,6 +2,7 @@
 
 #include "csv_export.h"
 #include "day_charts.h"
+#include "openmetrics_file.h"
 
 #include <QApplication>
 #include <QFile>
@@ -151,6 +152,8 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
                 return Write_Records_Csv(history, options.From, options.To, out);
             },
             err);
+    if (options.OpenMetrics)
+        written &= Write_OpenMetrics_File(history, options, err);
     if (options.Png_File)
         written &= Write_Picture(history, *options.Day, *options.Png_File, err);
     return written ? 0 : History_Exit_Export_Failed;
