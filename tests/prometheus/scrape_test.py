@@ -126,6 +126,13 @@ scrape_configs:
     groups = json.loads(get(prometheus_port, "/api/v1/rules"))["data"]["groups"]
     assert sum(len(g["rules"]) for g in groups) == 5, groups
 
+    # A picture of what the panels show, when asked for: scripts/dashboard-picture.
+    picture = os.environ.get("TAZEL_DASHBOARD_PICTURE")
+    if picture:
+        subprocess.run([os.path.join(os.path.dirname(__file__), "..", "..", "scripts",
+                                     "dashboard-picture"), "http://127.0.0.1:%d" % prometheus_port,
+                        dashboard, picture, str(int(time.monotonic() - began) + 5)], check=True)
+
     # What Prometheus stored last, and the ticks that makes: every tick is processed or failed.
     programs.stop(monitor)
     last = {}
