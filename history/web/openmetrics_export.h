@@ -11,9 +11,10 @@
 
 namespace tazel {
 
-// Every record of the days from `from` to `to` (inclusive; open ends take every day). A span
-// without records writes "# EOF" alone. Returns the records written; throws
-// std::ios_base::failure when `out` cannot be written.
+// Every record of the days from `from` to `to` (inclusive; open ends take every day), read once;
+// each series is gathered apart, beyond a megabyte in a temporary file (TMPDIR), so a long span
+// needs temporary space of about the export's size. A span without records writes "# EOF" alone.
+// Returns the records written; throws std::ios_base::failure when `out` cannot be written.
 size_t Write_OpenMetrics(const History& history, std::optional<Day_Key> from,
                          std::optional<Day_Key> to, std::ostream& out);
 
