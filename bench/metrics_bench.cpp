@@ -85,6 +85,33 @@ void BM_Tick_Metrics_On_Scraped_Without_Pause(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick_Metrics_On_Scraped_Without_Pause);
 
+// What the metrics add to a tick on their own: the counts, the text, the hand-over.
+void BM_Metrics_After_Tick_Alone(benchmark::State& state) {
+    const int port = tazel::testing::Free_Port();
+    std::string why;
+    auto server = tazel::Metrics_Server::Start({"127.0.0.1", port}, why);
+    if (!server) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    tazel::Monitor_Metrics metrics("1.0.0");
+    tazel::Tick_Outcome tick;
+    tick.Processed = true;
+    tazel::Page_Reading reading;
+    reading.Timestamp_Seen = true;
+    reading.IYEAR = 2013;
+    reading.IMONTH = 1;
+    reading.IDOM = 4;
+    reading.IHOUR = 14;
+    reading.Zone_Text = "CST";
+    const tazel::Page_Health health;
+    for (auto _ : state) {
+        metrics.After_Tick(tick, reading, health, 1.7e9);
+        server->Publish(metrics.Text());
+    }
+}
+BENCHMARK(BM_Metrics_After_Tick_Alone);
+
 // One scrape as Prometheus makes it: a new connection, the request, the whole answer.
 void BM_Scrape(benchmark::State& state) {
     const int port = tazel::testing::Free_Port();
