@@ -12,13 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Written once for both benchmarks, and removed at the end of the run.
 const fs::path& Year_Dir() {
-    static tazel::testing::Temp_Dir* dir = [] {
-        auto* d = new tazel::testing::Temp_Dir;
-        tazel::bench::Write_Year_Logs(d->Path());
-        return d;
-    }();
-    return dir->Path();
+    static tazel::testing::Temp_Dir dir;
+    static const bool written = (tazel::bench::Write_Year_Logs(dir.Path()), true);
+    (void)written;
+    return dir.Path();
 }
 
 void Run_Export(benchmark::State& state, const char* option) {
