@@ -1,9 +1,9 @@
 // Tazel_Morvish_History: what the monitor recorded in a working directory, as charts, events
 // and summaries, or as exports written without a window.
 #include "data_dir.h"
+#include "history_options.h"
 #include "web_server.h"
 #include "window/history_exports.h"
-#include "history_options.h"
 #include "window/history_window.h"
 #include "window/one_window.h"
 

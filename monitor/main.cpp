@@ -2,7 +2,9 @@
 // lives in its working directory: the one it is started in, or the one its options name.
 #include "data_dir.h"
 #include "feed_notice.h"
+#include "metrics_server.h"
 #include "monitor_feeds.h"
+#include "monitor_metrics.h"
 #include "monitor_options.h"
 #include "report_line.h"
 #include "service_status.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -101,6 +104,18 @@ int main(int argc, char** argv) {
         refuse(why);
         return tazel::Monitor_Exit_In_Use;
     }
+    // Asked for and not to be had is a start refused: a monitor that runs unwatched while its
+    // unit promises watching would be found out only by the alert on its absence.
+    tazel::Monitor_Metrics metrics(TAZEL_VERSION);
+    std::unique_ptr<tazel::Metrics_Server> metrics_server;
+    if (options.Metrics) {
+        metrics_server = tazel::Metrics_Server::Start(*options.Metrics, why);
+        if (!metrics_server) {
+            refuse(why);
+            return tazel::Monitor_Exit_No_Metrics;
+        }
+        metrics_server->Publish(metrics.Text());
+    }
     // The URL box starts with the built-in address; TAZEL_MORVISH_URL lets a demo or a test
     // point a fresh monitor elsewhere before its first tick (the user can always type another).
     const char* url_override = std::getenv("TAZEL_MORVISH_URL");
@@ -122,12 +137,19 @@ int main(int argc, char** argv) {
     starting_feeds = false;
     for (const auto& line : turned_off)
         form.Add_Standing_Notice(QString::fromLocal8Bit(line.c_str()));
-    form.Set_After_Tick(
-        [&feeds](const tazel::Tick_Outcome& tick, const tazel::Monitor& m, QWidget& window) {
-            if (feeds)
-                feeds->After_Tick(tick, m, window);
-            tazel::Service_Notify::Tick_Returned(tazel::Service_Status_Text(tick, m));
-        });
+    form.Set_After_Tick([&feeds, &form, &metrics, &metrics_server](const tazel::Tick_Outcome& tick,
+                                                                   const tazel::Monitor& m,
+                                                                   QWidget& window) {
+        if (metrics_server) {
+            const std::chrono::duration<double> now =
+                std::chrono::system_clock::now().time_since_epoch();
+            metrics.After_Tick(tick, m.Reading, form.Health(), now.count());
+            metrics_server->Publish(metrics.Text());
+        }
+        if (feeds)
+            feeds->After_Tick(tick, m, window);
+        tazel::Service_Notify::Tick_Returned(tazel::Service_Status_Text(tick, m));
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { tazel::Service_Notify::Stopping(); });
     form.show(); // starts the timer

@@ -91,6 +91,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
             options.Sustained_Minutes = minutes();
         } else if (arg == "--gap-minutes") {
             options.Gap_Minutes = minutes();
+        } else if (arg == "--openmetrics") {
+            options.OpenMetrics = value();
         } else if (arg == "--serve") {
             options.Serve = value();
         } else if (arg == "--auth-file") {
@@ -117,7 +119,7 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
     int to_standard_output = 0;
     for (const auto* file :
          {&options.Png_File, &options.Events_Csv, &options.Records_Csv, &options.Stats_Json,
-          &options.Profile_Csv, &options.Histogram_Csv, &options.Gaps_Csv}) {
+          &options.Profile_Csv, &options.Histogram_Csv, &options.Gaps_Csv, &options.OpenMetrics}) {
         if (*file && file->value().empty())
             throw History_Usage_Error("an export needs a file name");
         to_standard_output += *file && **file == "-";
@@ -129,7 +131,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
                                   "': name it .png, .jpg, .jpeg, .svg or .pdf");
     // A day asked for with a CSV export, and no span: that day alone, not silently every day.
     if (options.Day && !options.From && !options.To &&
-        (options.Events_Csv || options.Records_Csv || options.Stats_Exports()))
+        (options.Events_Csv || options.Records_Csv || options.OpenMetrics ||
+         options.Stats_Exports()))
         options.From = options.To = options.Day;
     return options;
 }

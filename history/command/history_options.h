@@ -20,6 +20,7 @@ inline constexpr std::string_view History_Usage_Text =
     "                             [--stats-json FILE] [--profile-csv FILE] [--histogram-csv FILE]\n"
     "                             [--gaps-csv FILE] [--report FILE.pdf] [--paper a4|letter]\n"
     "                             [--sustained-minutes N] [--gap-minutes N]\n"
+    "                             [--openmetrics FILE]\n"
     "       Tazel_Morvish_History [DIR | --data-dir] --serve [ADDRESS:]PORT [--auth-file FILE]\n"
     "\n"
     "Shows what the monitor recorded in DIR (default: the current directory): the days found,\n"
@@ -54,6 +55,9 @@ inline constexpr std::string_view History_Usage_Text =
     "  --sustained-minutes N\n"
     "                     the shortest excursion event counted as sustained (default 5)\n"
     "  --gap-minutes N    the fewest missing minutes in a row listed as a gap (default 10)\n"
+    "  --openmetrics FILE writes the records of the span's days in the OpenMetrics text\n"
+    "                     format, with the names and units of /metrics and each record's\n"
+    "                     time as the sample's timestamp, for a time-series database\n"
     "  FILE               a file to create or replace; - writes to standard output\n"
     "  --serve [ADDRESS:]PORT\n"
     "                     serves the records as web pages, JSON, CSV and Prometheus metrics,\n"
@@ -62,7 +66,7 @@ inline constexpr std::string_view History_Usage_Text =
     "  --auth-file FILE   with --serve: every request needs HTTP basic authentication with\n"
     "                     the user and password of the file's first line, user:password\n"
     "\n"
-    "With any of the exports, --png to --report, the exports are written and no window\n"
+    "With any of the exports, --png to --openmetrics, the exports are written and no window\n"
     "opens. CSV files have a header row, CR LF line ends and RFC 4180 quoting; times are ISO\n"
     "8601 with the zone's offset where the zone is known, values as the records wrote them.\n"
     "\n"
@@ -91,12 +95,15 @@ struct History_Options {
     bool Letter = false; // the report on US Letter rather than A4
     int Sustained_Minutes = 5;
     int Gap_Minutes = 10;
+    std::optional<std::string> OpenMetrics;
     std::optional<std::string> Serve; // [ADDRESS:]PORT, checked by the server
     std::optional<std::string> Auth_File;
     bool Data_Dir = false; // Dir is to be the user's data directory
     bool Help = false;
 
-    bool Exports() const { return Png_File || Events_Csv || Records_Csv || Stats_Exports(); }
+    bool Exports() const {
+        return Png_File || Events_Csv || Records_Csv || OpenMetrics || Stats_Exports();
+    }
     bool Stats_Exports() const {
         return Stats_Json || Profile_Csv || Histogram_Csv || Gaps_Csv || Report;
     }

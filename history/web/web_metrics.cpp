@@ -49,6 +49,11 @@ std::string Metrics_Text(const History& history) {
     out.reserve(4096);
     const Record_Store& store = history.Store();
 
+    // As every exporter gives it: which build answers, whatever the logs hold.
+    Append_Header(out, "tazel_morvish_build_info", "gauge",
+                  "The program's version, as a label; always 1.");
+    Append_Sample(out, "tazel_morvish_build_info", "version", TAZEL_VERSION, 1);
+
     // Without a record there is no reading to give: a missing series is how Prometheus says
     // so, where a 0 would be taken for a reading.
     if (const auto latest = Find_Latest_Record(history)) {

@@ -47,6 +47,8 @@ TEST(Web_Prometheus, Scrapes_The_Frequency_Of_Each_Record_Appended) {
     const int port = Start_Serving(server);
 
     dir.Write("metrics.txt", Http_Get(port, "/metrics").Body);
+    EXPECT_NE(dir.Read("metrics.txt").find("\ntazel_morvish_build_info{version=\""),
+              std::string::npos);
     Child promtool({"/bin/sh", "-c", std::string(TAZEL_PROMTOOL) + " check metrics < metrics.txt"},
                    {.work_dir = dir.Path(), .stderr_file = dir / "promtool.err"});
     EXPECT_EQ(promtool.Wait_Until(std::chrono::steady_clock::now() + 20s), 0)

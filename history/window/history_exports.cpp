@@ -3,6 +3,7 @@
 #include "csv_export.h"
 #include "day_charts.h"
 #include "history_stats.h"
+#include "openmetrics_file.h"
 #include "stats_exports.h"
 #include "stats_report.h"
 
@@ -199,6 +200,8 @@ int Write_Exports(const History_Options& options, std::ostream& err) {
                                           options.Letter ? Paper::Letter : Paper::A4,
                                           *options.Report, err);
     }
+    if (options.OpenMetrics)
+        written &= Write_OpenMetrics_File(*stream, options, err);
     if (picture)
         written &= Write_Picture(*picture, stream->Zones(), options.Dir, *options.Png_File, err);
     return written ? 0 : History_Exit_Export_Failed;

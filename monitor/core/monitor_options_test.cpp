@@ -16,6 +16,11 @@ TEST(Monitor_Options, Reads_Each_Option) {
     EXPECT_EQ(Parse_Monitor_Arguments({"--workdir", "--no-window"}).Work_Dir,
               std::filesystem::path("--no-window"));
     EXPECT_TRUE(Parse_Monitor_Arguments({"--help", "--bogus"}).Help);
+    EXPECT_FALSE(Parse_Monitor_Arguments({}).Metrics);
+    EXPECT_EQ(Parse_Monitor_Arguments({"--metrics", "8096"}).Metrics,
+              (Metrics_Address{"127.0.0.1", 8096}));
+    EXPECT_EQ(Parse_Monitor_Arguments({"--metrics", "0.0.0.0:9"}).Metrics,
+              (Metrics_Address{"0.0.0.0", 9}));
 }
 
 TEST(Monitor_Options, Refuses_Bad_Usage_In_One_Line) {
@@ -29,6 +34,14 @@ TEST(Monitor_Options, Refuses_Bad_Usage_In_One_Line) {
         {{"--data-dir", "--workdir", "a"}, "give one"},
         {{"--windowless"}, "unknown option '--windowless'"},
         {{"somewhere"}, "unexpected argument 'somewhere'"},
+        {{"--metrics"}, "--metrics needs a port"},
+        {{"--metrics", "80", "--metrics", "81"}, "--metrics given twice"},
+        {{"--metrics", "0"}, "not a port from 1 to 65535"},
+        {{"--metrics", "65536"}, "not a port from 1 to 65535"},
+        {{"--metrics", "127.0.0.1:"}, "not a port"},
+        {{"--metrics", "80x"}, "not a port"},
+        {{"--metrics", "localhost:80"}, "not an IPv4 address"},
+        {{"--metrics", "[::1]:80"}, "not an IPv4 address"},
     };
     for (const auto& c : cases) {
         try {

@@ -94,4 +94,16 @@ std::vector<std::string> Page_Health::Active() const {
     return active;
 }
 
+bool Page_Health::In_Force(Notice_Kind kind) const {
+    switch (kind) {
+    case Notice_Kind::Stale_Source:
+        return !stale_text_.empty();
+    case Notice_Kind::Labels_Missing:
+        return !missing_labels_.empty();
+    case Notice_Kind::Implausible_Reading:
+        return !implausible_.empty();
+    }
+    return false;
+}
+
 } // namespace tazel

@@ -47,6 +47,8 @@ public:
     std::vector<Notice_Change> After_Update(const Tick_Outcome& tick, const Page_Reading& r);
     // The notices in force, one text each, for the status box's tooltip.
     std::vector<std::string> Active() const;
+    // Whether the notice of this kind is in force now.
+    bool In_Force(Notice_Kind kind) const;
 
 private:
     Stale_Timestamp stale_{Stale_Minutes};

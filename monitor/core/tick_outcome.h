@@ -9,6 +9,10 @@
 
 namespace tazel {
 
+// Why an update failed, in a few fixed classes that a count can be kept of; Reason keeps the
+// whole story. None for a processed update.
+enum class Failure_Class { None, No_Page, Fetch_Failed, Page_Unreadable, Labels_Missing, Other };
+
 struct Tick_Outcome {
     // The ticks run since the start, this one included: the number the standard error's lines
     // give.
@@ -18,6 +22,7 @@ struct Tick_Outcome {
     // then Reason says why, as the status box's tooltip does.
     bool Processed = false;
     std::string Reason;
+    Failure_Class Failure = Failure_Class::None;
 
     // The record line written to the running log by this tick, when one was. A failed update
     // can still have written one: a web file that broke off midway is processed as far as it

@@ -58,10 +58,11 @@ std::int32_t Read_Failed_Count(const std::string& text) {
     return To_Integer32(digits);
 }
 
-void Count_Failed_Update(Monitor& m, const std::string& reason) {
+void Count_Failed_Update(Monitor& m, const std::string& reason, Failure_Class failure) {
     m.Form.SUCCESS_Textbox.Back_Colour = Red;
     m.Outcome.Processed = false;
     m.Outcome.Reason = reason;
+    m.Outcome.Failure = failure;
     // Kept first: when the count itself cannot be counted, the stop message follows this reason.
     m.Form.Failure_Reason = reason;
     std::int32_t count = Read_Failed_Count(m.Form.SUCCESS_Textbox.Text);
@@ -79,19 +80,30 @@ std::string Too_Few_Lines(const std::vector<std::string>& lines) {
            ", fewer than 4";
 }
 
+struct Page_Failure {
+    std::string Reason;
+    Failure_Class Class;
+};
+
 // The processing proper; returns why the update failed, or nothing when it was processed.
-std::optional<std::string> Process_Page(Monitor& m) {
+std::optional<Page_Failure> Process_Page(Monitor& m) {
     auto& form = m.Form;
     if (form.View_Option == 0)
         form.Window_Width = Narrow_Width;
     form.SUCCESS_Textbox.Back_Colour = Green;
     const auto count = form.Tazel_Wind_File_Listbox.Items.size();
     form.Listbox_ListCount_Textbox.Text = Plain(static_cast<long long>(count));
-    if (count < 4)
-        return Too_Few_Lines(form.Tazel_Wind_File_Listbox.Items);
+    if (count < 4) {
+        const auto& lines = form.Tazel_Wind_File_Listbox.Items;
+        // The erased marker alone means the fetcher got no page; a few other lines are a page
+        // cut short.
+        const bool erased = lines.size() == 1 && lines.front() == Erased_Marker;
+        return Page_Failure{Too_Few_Lines(lines),
+                            erased ? Failure_Class::Fetch_Failed : Failure_Class::Page_Unreadable};
+    }
     Scan_Page(m);
     if (!m.Reading.Timestamp_Seen)
-        return std::string("no line holds \"Last Updated\"");
+        return Page_Failure{"no line holds \"Last Updated\"", Failure_Class::Labels_Missing};
     Minute_Step(m);
     return std::nullopt;
 }
@@ -100,16 +112,20 @@ std::optional<std::string> Process_Page(Monitor& m) {
 
 void Process_Web_File(Monitor& m) {
     m.Reading = Page_Reading{};
-    std::optional<std::string> failure;
+    std::optional<Page_Failure> failure;
     try {
         failure = Process_Page(m);
     } catch (const Run_Time_Error& e) {
-        failure = e.what();
+        // A reading that does not fit is the page's doing; a file the record cannot be written
+        // to is not.
+        failure = Page_Failure{e.what(), e.Kind() == Failure_Kind::File_Error
+                                             ? Failure_Class::Other
+                                             : Failure_Class::Page_Unreadable};
     }
     if (m.Reading.Timestamp_Seen)
         m.Outcome.Page_Time = Page_Time_Text(m.Reading);
     if (failure) {
-        Count_Failed_Update(m, *failure);
+        Count_Failed_Update(m, failure->Reason, failure->Class);
     } else {
         m.Form.Failure_Reason.clear();
         m.Outcome.Processed = true;
@@ -119,6 +135,9 @@ void Process_Web_File(Monitor& m) {
 
 void Read_Web_File(Monitor& m) {
     std::string load_failure;
+    // No web file at all: no page came yet; one that is there but cannot be read is a page
+    // the monitor cannot read.
+    Failure_Class load_class = Failure_Class::Page_Unreadable;
     try {
         // The read replaces the lines, as a clearing of the list and the loading would.
         m.Form.Tazel_Wind_File_Listbox.List_Index = -1;
@@ -127,14 +146,16 @@ void Read_Web_File(Monitor& m) {
         return;
     } catch (const std::system_error& e) {
         load_failure = As_File_Error(e).what();
-        if (e.code() == std::errc::no_such_file_or_directory)
+        if (e.code() == std::errc::no_such_file_or_directory) {
             load_failure += " (no fetch has finished in this directory yet)";
+            load_class = Failure_Class::No_Page;
+        }
     } catch (const Run_Time_Error& e) {
         load_failure = e.what();
     }
     // Recovery: whatever was loaded is processed (again), and the load failure counted too.
     Process_Web_File(m);
-    Count_Failed_Update(m, load_failure);
+    Count_Failed_Update(m, load_failure, load_class);
 }
 
 namespace {

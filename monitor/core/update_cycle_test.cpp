@@ -93,33 +93,39 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
         std::function<void(const testing::Temp_Dir&)> web_file;
         const char* count;
         const char* line_count;
-        const char* reason; // what the reason must say, in the user's terms
+        const char* reason;    // what the reason must say, in the user's terms
+        Failure_Class failure; // the class it is counted under in the metrics
     } cases[] = {
         {"erased", [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASED\r\n"); }, "1", "1",
-         "the last fetch brought no page"},
+         "the last fetch brought no page", Failure_Class::Fetch_Failed},
         {"one other line", [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASE\r\n"); }, "1", "1",
-         "the web file holds 1 line, fewer than 4"},
+         "the web file holds 1 line, fewer than 4", Failure_Class::Page_Unreadable},
         {"empty page", [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", ""); }, "1", "3",
-         "the web file holds 3 lines, fewer than 4"},
+         "the web file holds 3 lines, fewer than 4", Failure_Class::Page_Unreadable},
         {"no web file", [](auto&) {}, "2", "0",
          "cannot open 'Tazel_Morvish_2.txt' (the web file): No such file or directory (no fetch "
-         "has finished in this directory yet)"},
+         "has finished in this directory yet)",
+         Failure_Class::No_Page},
         {"no Last Updated",
          [](auto& d) {
              std::string page = Page();
              page.replace(page.find("Last Updated"), 12, "Last updated");
              Write_Fetched_Web_File(d.Path(), "u", page);
          },
-         "1", "37", "no line holds \"Last Updated\""},
+         "1", "37", "no line holds \"Last Updated\"", Failure_Class::Labels_Missing},
+        {"reading that does not fit",
+         [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", Page({.DC_E = "99999"})); }, "1", "37",
+         "DC_E", Failure_Class::Page_Unreadable},
         {"LF-only page is one line",
          [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", "a\nb\nc\nd\n"); }, "1", "3",
-         "holds 3 lines"},
+         "holds 3 lines", Failure_Class::Page_Unreadable},
     };
     for (const auto& c : cases) {
         testing::Temp_Dir d;
         c.web_file(d);
         Monitor monitor(d.Path(), [] {});
-        Timer1_Timer(monitor);
+        const Tick_Outcome tick = Timer1_Timer(monitor);
+        EXPECT_EQ(tick.Failure, c.failure) << c.name;
         EXPECT_EQ(monitor.Form.SUCCESS_Textbox.Text, c.count) << c.name;
         EXPECT_EQ(monitor.Form.SUCCESS_Textbox.Back_Colour, Red) << c.name;
         EXPECT_EQ(monitor.Form.Listbox_ListCount_Textbox.Text, c.line_count) << c.name;

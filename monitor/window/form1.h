@@ -33,6 +33,8 @@ public:
     ~Form1() override;
 
     Monitor& Model() { return monitor_; }
+    // The page's notices in force after the last tick.
+    const Page_Health& Health() const { return runner_.Health(); }
 
     // Run after every tick that returned normally, once the window shows it, with what the tick
     // did: how the feeds (and whatever else follows the updates) learn of them without the
