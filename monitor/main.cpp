@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
     // point a fresh monitor elsewhere before its first tick (the user can always type another).
     const char* url_override = std::getenv("TAZEL_MORVISH_URL");
     const std::string url = url_override ? url_override : TAZEL_DEFAULT_URL;
-    tazel::Form1 form(*work_dir, tazel::Make_Fetcher_Starter(tazel::Program_Dir(), *work_dir), url);
+    auto fetcher = tazel::Make_Fetcher_Hooks(tazel::Program_Dir(), *work_dir);
+    tazel::Form1 form(*work_dir, std::move(fetcher.Start), url);
+    form.Model().Last_Fetch_Report = std::move(fetcher.Last_Report);
     // The feeds are off unless Tazel_Morvish_Settings.ini turns one on; they follow the ticks and
     // never hold one up.
     // What the settings turned off is said in the window too, once: whoever started the

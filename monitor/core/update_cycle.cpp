@@ -68,15 +68,22 @@ void Count_Failed_Update(Monitor& m, const std::string& reason) {
     m.Form.SUCCESS_Textbox.Text = Plain(Add32(count, 1));
 }
 
+// What the fetcher started at the last tick said about its fetch; empty when nothing is known.
+std::string Fetch_Report(const Monitor& m) {
+    return m.Last_Fetch_Report ? m.Last_Fetch_Report() : std::string();
+}
+
 // Why a web file of fewer than 4 lines is no page. The erased state is by far the most common:
-// the fetcher started at the last tick wrote no page, and its own window says why.
-std::string Too_Few_Lines(const std::vector<std::string>& lines) {
+// the fetcher started at the last tick wrote no page, and its own words say why.
+std::string Too_Few_Lines(const Monitor& m, const std::vector<std::string>& lines) {
+    const std::string fetch = Fetch_Report(m);
     if (lines.size() == 1 && lines.front() == Erased_Marker)
-        return "the last fetch brought no page: the web file holds \"ERASED\" (the fetcher's "
-               "window shows why)";
+        return fetch.empty()
+                   ? "the last fetch brought no page: the web file holds \"ERASED\""
+                   : "the last fetch brought no page (the web file holds \"ERASED\"): " + fetch;
     const std::string count = Plain(static_cast<long long>(lines.size()));
     return "the web file holds " + count + (lines.size() == 1 ? " line" : " lines") +
-           ", fewer than 4";
+           ", fewer than 4" + (fetch.empty() ? "" : " (the last fetch: " + fetch + ")");
 }
 
 // The processing proper; returns why the update failed, or nothing when it was processed.
@@ -88,10 +95,14 @@ std::optional<std::string> Process_Page(Monitor& m) {
     const auto count = form.Tazel_Wind_File_Listbox.Items.size();
     form.Listbox_ListCount_Textbox.Text = Plain(static_cast<long long>(count));
     if (count < 4)
-        return Too_Few_Lines(form.Tazel_Wind_File_Listbox.Items);
+        return Too_Few_Lines(m, form.Tazel_Wind_File_Listbox.Items);
     Scan_Page(m);
-    if (!m.Reading.Timestamp_Seen)
-        return std::string("no line holds \"Last Updated\"");
+    if (!m.Reading.Timestamp_Seen) {
+        // An error page from the server is the usual page without a timestamp.
+        const std::string fetch = Fetch_Report(m);
+        return "no line holds \"Last Updated\"" +
+               (fetch.empty() ? std::string() : " (the last fetch: " + fetch + ")");
+    }
     Minute_Step(m);
     return std::nullopt;
 }

@@ -93,7 +93,8 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
         std::function<void(const testing::Temp_Dir&)> web_file;
         const char* count;
         const char* line_count;
-        const char* reason; // what the reason must say, in the user's terms
+        const char* reason;          // what the reason must say, in the user's terms
+        const char* fetch_said = ""; // what the last fetcher reported
     } cases[] = {
         {"erased", [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASED\r\n"); }, "1", "1",
          "the last fetch brought no page"},
@@ -111,6 +112,21 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
              Write_Fetched_Web_File(d.Path(), "u", page);
          },
          "1", "37", "no line holds \"Last Updated\""},
+        // What the fetcher said joins the reason, whatever the web file's state.
+        {"erased, the fetcher said why",
+         [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASED\r\n"); }, "1", "1",
+         "the last fetch brought no page (the web file holds \"ERASED\"): connection refused by "
+         "127.0.0.1:1 (nothing listens there)",
+         "connection refused by 127.0.0.1:1 (nothing listens there)"},
+        {"empty page, the fetcher said why",
+         [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", ""); }, "1", "3",
+         "the web file holds 3 lines, fewer than 4 (the last fetch: HTTP 404 Not Found from u)",
+         "HTTP 404 Not Found from u"},
+        {"an error page, the fetcher said why",
+         [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", "<h1>\r\nbusy\r\n</h1>\r\n"); }, "1",
+         "6",
+         "no line holds \"Last Updated\" (the last fetch: HTTP 503 Service Unavailable from u)",
+         "HTTP 503 Service Unavailable from u"},
         {"LF-only page is one line",
          [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", "a\nb\nc\nd\n"); }, "1", "3",
          "holds 3 lines"},
@@ -119,6 +135,7 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
         testing::Temp_Dir d;
         c.web_file(d);
         Monitor monitor(d.Path(), [] {});
+        monitor.Last_Fetch_Report = [&c] { return std::string(c.fetch_said); };
         Timer1_Timer(monitor);
         EXPECT_EQ(monitor.Form.SUCCESS_Textbox.Text, c.count) << c.name;
         EXPECT_EQ(monitor.Form.SUCCESS_Textbox.Back_Colour, Red) << c.name;
