@@ -1,6 +1,7 @@
 #include "update_cycle.h"
 
 #include "exchange_files.h"
+#include "merge_leftovers.h"
 #include "minute_record.h"
 #include "numbers.h"
 #include "page_scan.h"
@@ -31,6 +32,9 @@ void Restart_Merge(Monitor& m) {
         lines.clear();
     }
     lines.emplace_back("RESTART");
+    // A merge killed part way leaves a temporary copy of what it was writing; found now, against
+    // the lines about to be written, and removed only once they are safely in the log.
+    const Leftovers leftovers = Find_Merge_Leftovers(m.Work_Dir, lines);
     const std::string merged = Join_Lines(lines);
     try {
         Replace_File(m.Work_Dir / Merge_File_Name, merged);
@@ -38,6 +42,7 @@ void Restart_Merge(Monitor& m) {
     } catch (const std::system_error& e) {
         throw As_File_Error(e);
     }
+    Remove_Leftovers(leftovers);
     m.Log.Open_Append(log_path);
 }
 
