@@ -15,8 +15,8 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
 
     std::unique_ptr<Monitor_Feeds> feeds(new Monitor_Feeds);
     if (settings.Mqtt.Enabled) {
-        auto configs =
-            Discovery_Configs(settings.Mqtt.Topic_Prefix, settings.Mqtt.Discovery_Prefix);
+        auto configs = Discovery_Configs(settings.Mqtt.Topic_Prefix, settings.Mqtt.Discovery_Prefix,
+                                         settings.Mqtt.Web_Url);
         auto connect_set = configs;
         try {
             auto published = std::make_unique<Published_Configs>(

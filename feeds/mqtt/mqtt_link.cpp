@@ -12,6 +12,7 @@
 #include <map>
 #include <mosquitto.h>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -124,12 +125,27 @@ private:
     int fd_;
 };
 
+// The last state as a stopped monitor leaves it: its readings kept for whoever reads them, but
+// not processed, so nothing shows them as current. Empty (which takes the retained state away)
+// when there was no state to change.
+std::string Stopped_State(const std::string& payload) {
+    auto state = nlohmann::ordered_json::parse(payload, nullptr, false);
+    if (!state.is_object())
+        return {};
+    state["status"] = "stopped";
+    state["reason"] = "the monitor was stopped";
+    state["excursion"] = nullptr;
+    return state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 } // namespace
 
 struct Mqtt_Link::Core {
     Core(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery, Report report)
         : settings(settings), report(std::move(report)),
           availability_topic(Feed_Topic(settings.Topic_Prefix, "availability")),
+          state_topic(Feed_Topic(settings.Topic_Prefix, "state")),
+          home_assistant_status(settings.Discovery_Prefix + "/status"),
           discovery(std::move(discovery)),
           connection(settings.Host + ":" + std::to_string(settings.Port)) {}
     ~Core() {
@@ -154,10 +170,14 @@ struct Mqtt_Link::Core {
     static void On_Disconnect(mosquitto*, void* self, int rc);
     static void On_Publish(mosquitto*, void* self, int mid);
     static void On_Log(mosquitto*, void* self, int level, const char* text);
+    static void On_Message(mosquitto*, void* self, const mosquitto_message* message);
 
     const Mqtt_Settings settings;
     const Report report;
     const std::string availability_topic;
+    const std::string state_topic;
+    // Home Assistant says "online" here when it starts, and wants the discovery configs again.
+    const std::string home_assistant_status;
     const std::vector<Discovery_Config> discovery;
     mosquitto* mosq = nullptr;
 
@@ -206,6 +226,7 @@ void Mqtt_Link::Core::Set_Up() {
     mosquitto_threaded_set(mosq, true);
     mosquitto_connect_callback_set(mosq, &Core::On_Connect);
     mosquitto_disconnect_callback_set(mosq, &Core::On_Disconnect);
+    mosquitto_message_callback_set(mosq, &Core::On_Message);
     mosquitto_publish_callback_set(mosq, &Core::On_Publish);
     mosquitto_log_callback_set(mosq, &Core::On_Log);
 
@@ -495,6 +516,16 @@ bool Mqtt_Link::Core::Send(const Outgoing_Message& message) {
 void Mqtt_Link::Core::Farewell() {
     if (!connected)
         return;
+    // The retained state must not say "processed" while the monitor is away: Home Assistant, or
+    // the monitor's own next start before its first tick, would show its readings as current.
+    std::string last_state;
+    {
+        std::lock_guard lock(mutex);
+        if (latest_state && latest_state->Topic == state_topic)
+            last_state = Stopped_State(latest_state->Payload);
+    }
+    mosquitto_publish(mosq, nullptr, state_topic.c_str(), static_cast<int>(last_state.size()),
+                      last_state.data(), 1, true);
     const std::string offline(Offline);
     mosquitto_publish(mosq, nullptr, availability_topic.c_str(), static_cast<int>(offline.size()),
                       offline.data(), 1, true);
@@ -514,6 +545,8 @@ void Mqtt_Link::Core::On_Connect(mosquitto*, void* self, int rc) {
     core.up_this_round = true;
     core.back_off.Reset();
     core.Tell(core.connection.Connected());
+    // A subscription that fails only costs the answer to Home Assistant's restarts.
+    mosquitto_subscribe(core.mosq, nullptr, core.home_assistant_status.c_str(), 1);
     std::lock_guard lock(core.mutex);
     core.connected = true;
     core.connect_set_due = true;
@@ -532,6 +565,18 @@ void Mqtt_Link::Core::On_Publish(mosquitto*, void* self, int mid) {
     std::lock_guard lock(core.mutex);
     if (core.in_flight.erase(mid) == 0)
         core.sent_early.insert(mid);
+}
+
+void Mqtt_Link::Core::On_Message(mosquitto*, void* self, const mosquitto_message* message) {
+    auto& core = Core_Of(self);
+    const std::string_view payload(static_cast<const char*>(message->payload),
+                                   static_cast<std::size_t>(std::max(message->payloadlen, 0)));
+    // A retained "online" is only what the broker kept; the connection's own set has just gone
+    // out anyway. A live one is Home Assistant starting (or its MQTT integration reloading).
+    if (message->retain || message->topic != core.home_assistant_status || payload != Online)
+        return;
+    std::lock_guard lock(core.mutex);
+    core.connect_set_due = true;
 }
 
 void Mqtt_Link::Core::On_Log(mosquitto*, void* self, int level, const char* text) {

@@ -43,8 +43,10 @@ public:
     // `discovery` is what every connection sends after the availability, in its order (by
     // default the settings' discovery configs).
     Mqtt_Link(const Mqtt_Settings& settings, Report report)
-        : Mqtt_Link(settings, Discovery_Configs(settings.Topic_Prefix, settings.Discovery_Prefix),
-                    std::move(report)) {}
+        : Mqtt_Link(
+              settings,
+              Discovery_Configs(settings.Topic_Prefix, settings.Discovery_Prefix, settings.Web_Url),
+              std::move(report)) {}
     Mqtt_Link(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery,
               Report report);
     // Tells the broker "offline" and disconnects, and returns within 1.3 s whatever the broker
