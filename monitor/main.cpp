@@ -124,6 +124,15 @@ int main(int argc, char** argv) {
     starting_feeds = false;
     for (const auto& line : turned_off)
         form.Add_Standing_Notice(QString::fromLocal8Bit(line.c_str()));
+    // A broker away is said in the tooltip while it lasts, and once in a notice when it lasts.
+    form.Set_Changing_Notices([&feeds, &form] {
+        const auto trouble = feeds ? feeds->Trouble() : std::nullopt;
+        if (!trouble)
+            return QStringList{};
+        if (trouble->Notice_Due && tazel::Dialogs_Can_Show())
+            tazel::Show_Connection_Notice(form, trouble->Line);
+        return QStringList{QString::fromLocal8Bit(trouble->Line.c_str())};
+    });
     form.Set_After_Tick(
         [&feeds](const tazel::Tick_Outcome& tick, const tazel::Monitor& m, QWidget& window) {
             if (feeds)

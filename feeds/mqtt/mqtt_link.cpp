@@ -194,6 +194,9 @@ struct Mqtt_Link::Core {
     bool in_connect = false; // inside the library's connect, perhaps in a name lookup
     bool finished = false;
     std::atomic<bool> connected{false};
+    // Since when the broker has been away, and the last line said about it; for the window.
+    std::optional<Clock::time_point> away_since;
+    std::string away_line;
 
     // Held while a line is reported, apart from `mutex` so that a slow standard error never
     // holds up Publish; once `silenced`, the link is gone and nothing more is reported.
@@ -313,6 +316,14 @@ bool Mqtt_Link::Connected() const {
     return core_->connected;
 }
 
+std::optional<Mqtt_Link::Trouble> Mqtt_Link::Connection_Trouble() const {
+    std::lock_guard lock(core_->mutex);
+    if (core_->connected || !core_->away_since || core_->away_line.empty())
+        return std::nullopt;
+    return Trouble{core_->away_line, std::chrono::duration_cast<std::chrono::seconds>(
+                                         Clock::now() - *core_->away_since)};
+}
+
 std::size_t Mqtt_Link::Queued() const {
     std::lock_guard lock(core_->mutex);
     return core_->queue.Size();
@@ -406,8 +417,13 @@ void Mqtt_Link::Core::Session_Ended(int rc) {
                             : rc == MOSQ_ERR_KEEPALIVE
                                 ? "the broker did not answer within the keepalive"
                                 : Library_Error(rc);
-    Tell(up_this_round ? connection.Lost(why) : connection.Attempt_Failed(why));
+    const auto line = up_this_round ? connection.Lost(why) : connection.Attempt_Failed(why);
+    Tell(line);
     std::lock_guard lock(mutex);
+    if (!away_since)
+        away_since = Clock::now();
+    if (line)
+        away_line = *line;
     connected = false;
     sent_early.clear();
     // The library drops unsent QoS 0 messages with the connection and sends the QoS 1 ones
@@ -549,6 +565,8 @@ void Mqtt_Link::Core::On_Connect(mosquitto*, void* self, int rc) {
     mosquitto_subscribe(core.mosq, nullptr, core.home_assistant_status.c_str(), 1);
     std::lock_guard lock(core.mutex);
     core.connected = true;
+    core.away_since.reset();
+    core.away_line.clear();
     core.connect_set_due = true;
     core.publish_retry_at = {};
 }

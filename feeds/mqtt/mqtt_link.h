@@ -12,9 +12,11 @@
 #include "feed_settings.h"
 #include "outgoing_queue.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -59,6 +61,14 @@ public:
     void Publish(Outgoing_Message message);
 
     bool Connected() const;
+    // While the link is not connected: the last line it told about the connection ("mqtt:
+    // cannot connect to ...: the broker refused: not authorised; ...") and how long the broker
+    // has been away; nothing while connected, or before the first attempt has ended.
+    struct Trouble {
+        std::string Line;
+        std::chrono::seconds Lasted;
+    };
+    std::optional<Trouble> Connection_Trouble() const;
     std::size_t Queued() const;
     // Nothing queued and nothing given to the library that it has not sent.
     bool Idle() const;

@@ -431,6 +431,8 @@ void Form1::Render() {
     for (const auto& notice : runner_.Health().Active())
         tip << QStringLiteral("notice: ") + Show(notice);
     tip << standing_notices_;
+    if (changing_notices_)
+        tip << changing_notices_();
     SUCCESS_Textbox->setToolTip(tip.join('\n'));
     if (form.Window_Width)
         Set_Outer_Width(*form.Window_Width);
