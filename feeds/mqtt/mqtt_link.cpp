@@ -540,13 +540,27 @@ void Mqtt_Link::Core::Farewell() {
         if (latest_state && latest_state->Topic == state_topic)
             last_state = Stopped_State(latest_state->Payload);
     }
-    mosquitto_publish(mosq, nullptr, state_topic.c_str(), static_cast<int>(last_state.size()),
-                      last_state.data(), 1, true);
     const std::string offline(Offline);
-    mosquitto_publish(mosq, nullptr, availability_topic.c_str(), static_cast<int>(offline.size()),
-                      offline.data(), 1, true);
-    mosquitto_disconnect(mosq);
+    int last_words[2] = {0, 0};
+    mosquitto_publish(mosq, &last_words[0], state_topic.c_str(),
+                      static_cast<int>(last_state.size()), last_state.data(), 1, true);
+    mosquitto_publish(mosq, &last_words[1], availability_topic.c_str(),
+                      static_cast<int>(offline.size()), offline.data(), 1, true);
+    // The library may still hold messages of its own queue (Home Assistant's answer, say) that
+    // a disconnect would drop, last words included: they go first, as far as the time allows.
+    // Not counted in flight, so the library's report of each lands among the early ones.
+    auto acknowledged = [&] {
+        std::lock_guard lock(mutex);
+        for (int& mid : last_words)
+            if (mid != 0 && sent_early.erase(mid) != 0)
+                mid = 0;
+        return last_words[0] == 0 && last_words[1] == 0;
+    };
     const auto end = Clock::now() + Farewell_Wait;
+    while (connected && Clock::now() < end && !acknowledged())
+        if (mosquitto_loop(mosq, 50, 1) != MOSQ_ERR_SUCCESS)
+            break;
+    mosquitto_disconnect(mosq);
     while (connected && Clock::now() < end)
         if (mosquitto_loop(mosq, 50, 1) != MOSQ_ERR_SUCCESS)
             break;

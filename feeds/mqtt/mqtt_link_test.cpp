@@ -147,9 +147,9 @@ TEST(Mqtt_Link, HomeAssistantsOnlineGetsTheDeviceAgainAndAStopLeavesNoProcessedS
         EXPECT_EQ(answered, c.answered);
     }
     // The answer ends with the latest state, so the readings come back at once.
-    const auto all = live.All();
-    EXPECT_EQ(all.back().Topic, "tazel_morvish/state");
-    EXPECT_EQ(all.back().Payload, feed->last_state);
+    EXPECT_TRUE(live.Wait_For([&](const auto& all) {
+        return all.back().Topic == "tazel_morvish/state" && all.back().Payload == feed->last_state;
+    }));
 
     feed.reset(); // a clean stop
     auto retained = Retained(broker.Port(), Retained_Count);
