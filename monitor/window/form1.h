@@ -72,6 +72,7 @@ private:
         int shown_index = -1;
     };
 
+    void Fit_First_Layout();
     void Build_Controls();
     void Connect_Handlers();
     void Show_Text_Box(Text_Binding& b);
