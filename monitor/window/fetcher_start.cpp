@@ -102,8 +102,9 @@ void Fetcher_Runs::Reap_Ended() {
         runs_[i]->Close();
         runs_[i]->Reap();
     }
-    std::erase_if(runs_, [this](const std::unique_ptr<Run>& run) {
-        return run->reaped && run->fd < 0 && run != runs_.back();
+    const Run* latest = runs_.empty() ? nullptr : runs_.back().get();
+    std::erase_if(runs_, [latest](const std::unique_ptr<Run>& run) {
+        return run->reaped && run->fd < 0 && run.get() != latest;
     });
 }
 
