@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QTimer>
+#include <cstdio>
 #include <limits>
 
 namespace tazel::fetcher {
@@ -105,9 +106,13 @@ void Form1::Timer1_Timer() {
                 Morvish_URL_Textbox->setText(url_);
         },
     };
-    Fetch_Outcome outcome = Wind_Fetch(work_dir_, http_get_, view);
-    // Nobody reads the exit status; it tells a person at a shell whether the box turned green.
-    QCoreApplication::exit(outcome == Fetch_Outcome::Page ? 0 : 1);
+    const Fetch_Result result = Wind_Fetch(work_dir_, http_get_, view);
+    // The window is minimised and gone within a second: the monitor, which reads this line and
+    // the exit status, says why in its own failed-update reason. Written after the web file, so
+    // a monitor that has gone away meanwhile cannot stop the fetch half done.
+    if (!result.Reason.empty())
+        std::fprintf(stderr, "Tazel_Morvish_2: %s\n", result.Reason.c_str());
+    QCoreApplication::exit(Fetch_Exit_Status(result.Outcome));
 }
 
 } // namespace tazel::fetcher

@@ -22,9 +22,35 @@ bool Is_Http_Status_Error(QNetworkReply::NetworkError error) {
             error <= QNetworkReply::UnknownServerError);
 }
 
+// The reasons a user meets, said plainly and with the host they concern; Qt's own texts for the
+// rest.
+std::string Failure_Reason(const QNetworkReply& reply, const QUrl& url) {
+    const std::string host = url.host().toStdString();
+    const std::string host_port =
+        host + ":" + std::to_string(url.port(url.scheme() == "https" ? 443 : 80));
+    switch (reply.error()) {
+    case QNetworkReply::HostNotFoundError:
+        return "the host name '" + host + "' does not resolve";
+    case QNetworkReply::ConnectionRefusedError:
+        return "connection refused by " + host_port + " (nothing listens there)";
+    case QNetworkReply::RemoteHostClosedError:
+        return host_port + " closed the connection without an answer";
+    case QNetworkReply::TimeoutError:
+        return "no answer from " + host_port + " in time";
+    case QNetworkReply::SslHandshakeFailedError:
+        return "TLS failure with " + host_port + ": " + reply.errorString().toStdString();
+    case QNetworkReply::InsecureRedirectError:
+        return "refused a redirect from https to plain http: " + url.toString().toStdString();
+    case QNetworkReply::TooManyRedirectsError:
+        return "too many redirects: " + url.toString().toStdString();
+    default:
+        return reply.errorString().toStdString();
+    }
+}
+
 } // namespace
 
-std::string Http_Get(const std::string& url_text, std::chrono::milliseconds limit,
+Http_Answer Http_Get(const std::string& url_text, std::chrono::milliseconds limit,
                      std::size_t max_bytes) {
     const QUrl url(QString::fromStdString(url_text));
     const QString scheme = url.scheme();
@@ -92,20 +118,26 @@ std::string Http_Get(const std::string& url_text, std::chrono::milliseconds limi
         throw Http_Error("fetch interrupted: " + url_text);
     }
     if (timed_out)
-        throw Http_Error("no complete answer within " + std::to_string(limit.count()) +
-                         " ms: " + url_text);
+        throw Http_Error("timed out: no complete answer within " +
+                         (limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s"
+                                                    : std::to_string(limit.count()) + " ms") +
+                         " from " + url_text);
     if (too_large)
-        throw Http_Error("answer larger than " + std::to_string(max_bytes) + " bytes: " + url_text);
+        throw Http_Error("too large: the answer is over " + std::to_string(max_bytes) +
+                         " bytes: " + url_text);
 
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (error != QNetworkReply::NoError && !(status >= 400 && Is_Http_Status_Error(error)))
-        throw Http_Error(reply->errorString().toStdString());
+        throw Http_Error(Failure_Reason(*reply, url));
 
     body += reply->readAll();
     if (body.size() > static_cast<qint64>(max_bytes))
-        throw Http_Error("answer larger than " + std::to_string(max_bytes) + " bytes: " + url_text);
-    return body.toStdString();
+        throw Http_Error("too large: the answer is over " + std::to_string(max_bytes) +
+                         " bytes: " + url_text);
+    return Http_Answer(
+        body.toStdString(), status,
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString());
 }
 
 } // namespace tazel

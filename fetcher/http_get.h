@@ -1,6 +1,8 @@
 // One blocking HTTP GET over Qt Network, the fetcher's only contact with the outside.
 #pragma once
 
+#include "wind_fetch.h"
+
 #include <chrono>
 #include <cstddef>
 #include <stdexcept>
@@ -16,12 +18,13 @@ struct Http_Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Fetches an http or https address and returns the body as received, whatever the status: an
-// error page is a page. Runs a local event loop until the reply is complete, so it must be
-// called on a thread with a QCoreApplication. Throws Http_Error for an address it will not
-// fetch, a failed connection or transfer, a body above `max_bytes`, and a fetch still
+// Fetches an http or https address and returns the body as received with its status, whatever
+// the status: an error page is a page. Runs a local event loop until the reply is complete, so
+// it must be called on a thread with a QCoreApplication. Throws Http_Error, its what() a reason
+// a user can act on, for an address it will not fetch, a name that does not resolve, a refused
+// or failed connection or transfer, a TLS failure, a body above `max_bytes`, and a fetch still
 // unfinished after `limit`.
-std::string Http_Get(const std::string& url, std::chrono::milliseconds limit,
+Http_Answer Http_Get(const std::string& url, std::chrono::milliseconds limit,
                      std::size_t max_bytes = Max_Body_Bytes);
 
 } // namespace tazel

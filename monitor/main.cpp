@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
     // point a fresh monitor elsewhere before its first tick (the user can always type another).
     const char* url_override = std::getenv("TAZEL_MORVISH_URL");
     const std::string url = url_override ? url_override : TAZEL_DEFAULT_URL;
-    tazel::Form1 form(*work_dir, tazel::Make_Fetcher_Starter(tazel::Program_Dir(), *work_dir), url);
+    auto fetcher = tazel::Make_Fetcher_Hooks(tazel::Program_Dir(), *work_dir);
+    tazel::Form1 form(*work_dir, std::move(fetcher.Start), url);
+    form.Model().Last_Fetch_Report = std::move(fetcher.Last_Report);
     // The feeds are off unless Tazel_Morvish_Settings.ini turns one on; they follow the ticks and
     // never hold one up.
     // What the settings turned off is said in the window too, once: whoever started the
@@ -137,6 +139,15 @@ int main(int argc, char** argv) {
     starting_feeds = false;
     for (const auto& line : turned_off)
         form.Add_Standing_Notice(QString::fromLocal8Bit(line.c_str()));
+    // A broker away is said in the tooltip while it lasts, and once in a notice when it lasts.
+    form.Set_Changing_Notices([&feeds, &form] {
+        const auto trouble = feeds ? feeds->Trouble() : std::nullopt;
+        if (!trouble)
+            return QStringList{};
+        if (trouble->Notice_Due && tazel::Dialogs_Can_Show())
+            tazel::Show_Connection_Notice(form, trouble->Line);
+        return QStringList{QString::fromLocal8Bit(trouble->Line.c_str())};
+    });
     form.Set_After_Tick([&feeds, &form, &metrics, &metrics_server](const tazel::Tick_Outcome& tick,
                                                                    const tazel::Monitor& m,
                                                                    QWidget& window) {

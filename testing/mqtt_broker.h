@@ -239,6 +239,11 @@ public:
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, within, [&] { return done(received_); });
     }
+    // Publishes at QoS 1, as Home Assistant publishes its own status.
+    void Publish(const std::string& topic, const std::string& payload, bool retain) {
+        mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                          payload.data(), 1, retain);
+    }
     // The last message on `topic`, or nothing.
     std::optional<Received> Last(const std::string& topic) const {
         std::lock_guard lock(mutex_);

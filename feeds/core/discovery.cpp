@@ -28,14 +28,18 @@ int Display_Precision(std::string_view unit) {
 
 class Config_Maker {
 public:
-    Config_Maker(std::string_view topic_prefix, std::string_view discovery_prefix)
+    Config_Maker(std::string_view topic_prefix, std::string_view discovery_prefix,
+                 std::string_view web_url)
         : topic_prefix_(topic_prefix), discovery_prefix_(discovery_prefix),
           node_(Node_Id(topic_prefix)) {
         device_["identifiers"] = Json::array({node_});
-        device_["name"] = "Tazel Morvish grid monitor";
+        device_["name"] = Device_Name(topic_prefix);
         device_["model"] = "Tazel_Morvish_1";
         device_["manufacturer"] = "Tazel Morvish project";
         device_["sw_version"] = TAZEL_VERSION;
+        // Where the device page's "Visit" link goes: the history's web view of the same records.
+        if (!web_url.empty())
+            device_["configuration_url"] = web_url;
         origin_["name"] = "Tazel Morvish";
         origin_["sw_version"] = TAZEL_VERSION;
         if (std::string_view(TAZEL_SUPPORT_URL).size() > 0)
@@ -102,6 +106,15 @@ std::string Feed_Topic(std::string_view topic_prefix, std::string_view name) {
     return std::string(topic_prefix) + "/" + std::string(name);
 }
 
+std::string Device_Name(std::string_view topic_prefix) {
+    std::string name(Default_Device_Name);
+    // Home Assistant makes entity ids from the device's name: a second monitor under another
+    // prefix needs a name of its own, or its entities would take the first one's ids with "_2".
+    if (topic_prefix != Default_Topic_Prefix)
+        name += " " + std::string(topic_prefix);
+    return name;
+}
+
 std::string Node_Id(std::string_view topic_prefix) {
     std::string id(topic_prefix);
     for (char& c : id) {
@@ -114,8 +127,9 @@ std::string Node_Id(std::string_view topic_prefix) {
 }
 
 std::vector<Discovery_Config> Discovery_Configs(std::string_view topic_prefix,
-                                                std::string_view discovery_prefix) {
-    const Config_Maker make(topic_prefix, discovery_prefix);
+                                                std::string_view discovery_prefix,
+                                                std::string_view web_url) {
+    const Config_Maker make(topic_prefix, discovery_prefix, web_url);
     std::vector<Discovery_Config> configs;
 
     for (const auto& reading : State_Readings) {
@@ -139,7 +153,7 @@ std::vector<Discovery_Config> Discovery_Configs(std::string_view topic_prefix,
     // longer than a state may be, so it is an attribute of the status.
     Json status = make.Diagnostic("status", "Status");
     status["device_class"] = "enum";
-    status["options"] = Json::array({"processed", "failed", "stale"});
+    status["options"] = Json::array({"processed", "failed", "stale", "stopped"});
     status["json_attributes_topic"] = Feed_Topic(topic_prefix, "state");
     status["json_attributes_template"] = "{{ {'reason': value_json.reason} | tojson }}";
     configs.push_back(make.Finish("sensor", "status", std::move(status)));
@@ -165,6 +179,8 @@ std::vector<Discovery_Config> Discovery_Configs(std::string_view topic_prefix,
 
     Json event = make.Start("excursion", "Frequency excursion", "excursion");
     event["event_types"] = Json::array({"start", "end"});
+    // The excursion messages go at QoS 1; a subscription at 0 would lose what they keep.
+    event["qos"] = 1;
     make.Available(event, false);
     configs.push_back(make.Finish("event", "excursion", std::move(event)));
     return configs;

@@ -19,6 +19,12 @@ inline constexpr std::string_view Offline = "offline";
 // entities fed by it as unavailable, so a monitor that hangs with its connection alive is seen.
 inline constexpr int Expire_After_Seconds = 150;
 
+inline constexpr std::string_view Default_Device_Name = "Tazel Morvish grid monitor";
+
+// The device's name in Home Assistant: the default one under the default topic prefix, with the
+// prefix after it under any other.
+std::string Device_Name(std::string_view topic_prefix);
+
 // PREFIX/state, PREFIX/availability, PREFIX/excursion.
 std::string Feed_Topic(std::string_view topic_prefix, std::string_view name);
 
@@ -35,9 +41,11 @@ struct Discovery_Config {
 };
 
 // The readings in the order of State_Readings, then the diagnostics (status, failed updates,
-// page time), the binary sensor and the event entity.
+// page time), the binary sensor and the event entity. `web_url`, when not empty, is the device's
+// configuration_url.
 std::vector<Discovery_Config>
 Discovery_Configs(std::string_view topic_prefix,
-                  std::string_view discovery_prefix = Default_Discovery_Prefix);
+                  std::string_view discovery_prefix = Default_Discovery_Prefix,
+                  std::string_view web_url = {});
 
 } // namespace tazel

@@ -155,6 +155,8 @@ TEST(Discovery, EveryConfigIsOneHomeAssistantAccepts) {
         }
         if (component == "event") {
             EXPECT_EQ(config["event_types"], Json::array({"start", "end"}));
+            // Subscribed at the QoS the excursion messages are sent at.
+            EXPECT_EQ(config["qos"], 1);
         }
         EXPECT_EQ(config.value("entity_category", "") == "diagnostic", want.diagnostic);
         if (config.contains("entity_category")) {
@@ -187,6 +189,33 @@ TEST(Discovery, ThePrefixesPlaceEveryConfigAndTheDevice) {
         EXPECT_TRUE(json["state_topic"].get<std::string>().starts_with("home/grid.1/"));
         EXPECT_EQ(json["device"]["identifiers"], Json::array({"home_grid_1"}));
         EXPECT_TRUE(json["unique_id"].get<std::string>().starts_with("home_grid_1_"));
+    }
+}
+
+// Two monitors on one broker are two devices with entity ids of their own, and the device links
+// to the web view where one is given.
+TEST(Discovery, TheDeviceIsNamedForItsPrefixAndLinksToTheWebView) {
+    struct Case {
+        const char* topic_prefix;
+        const char* web_url;
+        const char* name;
+        const char* identifier;
+    } cases[] = {
+        {"tazel_morvish", "", "Tazel Morvish grid monitor", "tazel_morvish"},
+        {"grid/east", "http://192.168.1.5:8095/", "Tazel Morvish grid monitor grid/east",
+         "grid_east"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topic_prefix);
+        for (const auto& config : Discovery_Configs(c.topic_prefix, "homeassistant", c.web_url)) {
+            const Json device = Json::parse(config.Payload)["device"];
+            EXPECT_EQ(device["name"], c.name);
+            EXPECT_EQ(device["identifiers"], Json::array({c.identifier}));
+            if (*c.web_url)
+                EXPECT_EQ(device["configuration_url"], c.web_url);
+            else
+                EXPECT_FALSE(device.contains("configuration_url"));
+        }
     }
 }
 

@@ -76,6 +76,20 @@ std::string Read_Topic_Prefix(std::string& field, std::string_view value) {
     return {};
 }
 
+// An address Home Assistant shows as a link: http or https, nothing that would break the JSON
+// or the link.
+std::string Read_Web_Url(std::string& field, std::string_view value) {
+    if (value.empty()) {
+        field.clear();
+        return {};
+    }
+    if (std::string why = Read_Word(field, value, false); !why.empty())
+        return why;
+    if (!value.starts_with("http://") && !value.starts_with("https://"))
+        return Quoted(value) + " is not an http:// or https:// address";
+    return {};
+}
+
 // A file that will be opened when connecting: checked now, so a typing error is told at start.
 std::string Readable_File(const std::string& path) {
     std::error_code error;
@@ -100,10 +114,12 @@ const std::vector<Setting_Key> Setting_Keys = {
          return v.empty() ? std::string() : Read_Int(s.Mqtt.Port, v, 1, 65535); }},
     {"mqtt", "client_id", "", "the MQTT client id (default: one the library makes up)",
      [](Feed_Settings& s, std::string_view v) { return Read_Word(s.Mqtt.Client_Id, v, true); }},
-    {"mqtt", "topic_prefix", "tazel_morvish", "the topics' first levels: PREFIX/state, ...",
+    {"mqtt", "topic_prefix", Default_Topic_Prefix, "the topics' first levels: PREFIX/state, ...",
      [](Feed_Settings& s, std::string_view v) { return Read_Topic_Prefix(s.Mqtt.Topic_Prefix, v); }},
     {"mqtt", "discovery_prefix", Default_Discovery_Prefix, "Home Assistant's discovery prefix, as set there",
      [](Feed_Settings& s, std::string_view v) { return Read_Topic_Prefix(s.Mqtt.Discovery_Prefix, v); }},
+    {"mqtt", "web_url", "", "the history's web view, linked from the Home Assistant device",
+     [](Feed_Settings& s, std::string_view v) { return Read_Web_Url(s.Mqtt.Web_Url, v); }},
     {"mqtt", "keepalive", "60", "seconds between the broker's signs of life",
      [](Feed_Settings& s, std::string_view v) { return Read_Int(s.Mqtt.Keepalive, v, 5, 3600); }},
     {"mqtt", "tls", "false", "connect over TLS, checking the broker's certificate and name",

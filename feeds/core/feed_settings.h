@@ -13,6 +13,7 @@ namespace tazel {
 
 inline constexpr std::string_view Settings_File_Name = "Tazel_Morvish_Settings.ini";
 inline constexpr std::string_view Default_Discovery_Prefix = "homeassistant";
+inline constexpr std::string_view Default_Topic_Prefix = "tazel_morvish";
 
 struct Mqtt_Settings {
     bool Enabled = false;
@@ -21,7 +22,8 @@ struct Mqtt_Settings {
     std::string Client_Id; // empty: the broker is asked for one of its own
     std::string Topic_Prefix;
     std::string Discovery_Prefix{Default_Discovery_Prefix}; // where Home Assistant looks
-    int Keepalive = 0;                                      // seconds
+    std::string Web_Url; // the history's web view, for the device's link; empty: none
+    int Keepalive = 0;   // seconds
     bool Tls = false;
     std::string Ca_File;
     std::string Cert_File;

@@ -95,6 +95,11 @@ TEST(Feed_Settings, AProblemNamesTheKeyAndTurnsOnlyItsFeedOff) {
          "topic level; MQTT publishing stays off",
          false,
          false},
+        {{{"mqtt/enabled", "true"}, {"mqtt/web_url", "grid.local:8095"}},
+         "Tazel_Morvish_Settings.ini: [mqtt] web_url: \"grid.local:8095\" is not an http:// or "
+         "https:// address; MQTT publishing stays off",
+         false,
+         false},
         {{{"mqtt/enabled", "true"}, {"mqtt/host", "my broker"}},
          "Tazel_Morvish_Settings.ini: [mqtt] host: \"my broker\" holds a blank or a control "
          "character; MQTT publishing stays off",

@@ -36,7 +36,7 @@ TEST_F(State_Message_Test, AFailedUpdateKeepsTheLastReadingsWithItsCountAndReaso
     EXPECT_EQ(state.After_Update(last, m),
               "{" + Sample_Readings +
                   R"(,"failed_updates":1,"status":"failed","reason":"the last fetch brought no )"
-                  R"x(page: the web file holds \"ERASED\" (the fetcher's window shows why)",)x" +
+                  R"x(page: the web file holds \"ERASED\"",)x" +
                   Sample_Time + R"(,"excursion":null})");
 }
 

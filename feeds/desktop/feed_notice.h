@@ -12,4 +12,7 @@ namespace tazel {
 // Nothing when `lines` is empty.
 void Show_Feed_Notice(QWidget& window, const std::vector<std::string>& lines);
 
+// The same kind of notice for a broker that has stayed away: `line` says which and why.
+void Show_Connection_Notice(QWidget& window, const std::string& line);
+
 } // namespace tazel

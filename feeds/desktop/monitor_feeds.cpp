@@ -15,8 +15,8 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
 
     std::unique_ptr<Monitor_Feeds> feeds(new Monitor_Feeds);
     if (settings.Mqtt.Enabled) {
-        auto configs =
-            Discovery_Configs(settings.Mqtt.Topic_Prefix, settings.Mqtt.Discovery_Prefix);
+        auto configs = Discovery_Configs(settings.Mqtt.Topic_Prefix, settings.Mqtt.Discovery_Prefix,
+                                         settings.Mqtt.Web_Url);
         auto connect_set = configs;
         try {
             auto published = std::make_unique<Published_Configs>(
@@ -56,6 +56,23 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
         std::make_unique<Feeds>(settings, std::move(publish), std::move(show), std::move(report));
     feeds->feeds_->Prime(m);
     return feeds;
+}
+
+std::optional<Monitor_Feeds::Connection_Trouble> Monitor_Feeds::Trouble() {
+    const auto trouble = link_ ? link_->Connection_Trouble() : std::nullopt;
+    if (!trouble) {
+        trouble_noticed_ = false;
+        return std::nullopt;
+    }
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(trouble->Lasted);
+    Connection_Trouble result;
+    result.Line = trouble->Line + " (away for " +
+                  (minutes.count() < 1 ? std::to_string(trouble->Lasted.count()) + " s"
+                                       : std::to_string(minutes.count()) + " min") +
+                  ")";
+    result.Notice_Due = !trouble_noticed_ && trouble->Lasted >= Notice_After;
+    trouble_noticed_ = trouble_noticed_ || result.Notice_Due;
+    return result;
 }
 
 void Monitor_Feeds::After_Tick(const Tick_Outcome& tick, const Monitor& m,

@@ -9,9 +9,11 @@
 #include "tick_outcome.h"
 #include "tray_alerts.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -33,10 +35,24 @@ public:
 
     Mqtt_Link* Link() { return link_.get(); }
 
+    // While MQTT is on and the broker away: one line for the status box's tooltip ("mqtt: cannot
+    // connect to 127.0.0.1:1883: Connection refused; ... (away for 15 min)"), and whether the
+    // broker has been away long enough to say so in a notice, once per spell.
+    struct Connection_Trouble {
+        std::string Line;
+        bool Notice_Due = false;
+    };
+    std::optional<Connection_Trouble> Trouble();
+
+    // A broker away this long is worth a notice over the window: a few failed attempts are
+    // normal at a start or a broker's restart.
+    static constexpr std::chrono::minutes Notice_After{5};
+
 private:
     Monitor_Feeds() = default;
 
     bool alerts_on_ = false;
+    bool trouble_noticed_ = false;
     std::unique_ptr<Mqtt_Link> link_;
     std::unique_ptr<Published_Configs> published_;
     Report report_;

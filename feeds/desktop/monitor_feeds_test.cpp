@@ -1,6 +1,7 @@
 // The feeds as the monitor starts them: the settings file read with QSettings, and the tray,
 // which exists only where the desktop has one (never offscreen).
 #include "monitor_feeds.h"
+#include "mqtt_broker.h"
 #include "settings_file.h"
 #include "temp_dir.h"
 #include "tray_alerts.h"
@@ -8,7 +9,9 @@
 
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tazel {
 namespace {
@@ -89,6 +92,25 @@ TEST(Monitor_Feeds, TheReadmesExampleIsEveryKeyAtItsDefault) {
     EXPECT_EQ(s.Mqtt.Client_Id, "");
     EXPECT_EQ(s.Mqtt.Topic_Prefix, defaults.Mqtt.Topic_Prefix);
     EXPECT_EQ(s.Alerts.Excursion_Holdoff_Minutes, defaults.Alerts.Excursion_Holdoff_Minutes);
+}
+
+// A broker that refuses is said for the window's tooltip while it lasts, with how long.
+TEST(Monitor_Feeds, ABrokerAwayIsToldForTheWindowWhileItLasts) {
+    testing::Temp_Dir dir;
+    const int port = testing::Free_Port();
+    auto started = Start_In(dir, "[mqtt]\nenabled=true\nport=" + std::to_string(port) + "\n");
+    ASSERT_NE(started.feeds, nullptr);
+    std::optional<Monitor_Feeds::Connection_Trouble> trouble;
+    for (int i = 0; i < 250 && !trouble; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        trouble = started.feeds->Trouble();
+    }
+    ASSERT_TRUE(trouble);
+    const std::string want = "mqtt: cannot connect to 127.0.0.1:" + std::to_string(port) +
+                             ": Connection refused; trying again, less often while it fails " +
+                             "(away for ";
+    EXPECT_EQ(trouble->Line.substr(0, want.size()), want) << trouble->Line;
+    EXPECT_FALSE(trouble->Notice_Due) << "a notice only after minutes away";
 }
 
 TEST(Monitor_Feeds, AlertsWithoutATrayAreNoError) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <mosquitto.h>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -124,12 +125,27 @@ private:
     int fd_;
 };
 
+// The last state as a stopped monitor leaves it: its readings kept for whoever reads them, but
+// not processed, so nothing shows them as current. Empty (which takes the retained state away)
+// when there was no state to change.
+std::string Stopped_State(const std::string& payload) {
+    auto state = nlohmann::ordered_json::parse(payload, nullptr, false);
+    if (!state.is_object())
+        return {};
+    state["status"] = "stopped";
+    state["reason"] = "the monitor was stopped";
+    state["excursion"] = nullptr;
+    return state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 } // namespace
 
 struct Mqtt_Link::Core {
     Core(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery, Report report)
         : settings(settings), report(std::move(report)),
           availability_topic(Feed_Topic(settings.Topic_Prefix, "availability")),
+          state_topic(Feed_Topic(settings.Topic_Prefix, "state")),
+          home_assistant_status(settings.Discovery_Prefix + "/status"),
           discovery(std::move(discovery)),
           connection(settings.Host + ":" + std::to_string(settings.Port)) {}
     ~Core() {
@@ -154,10 +170,14 @@ struct Mqtt_Link::Core {
     static void On_Disconnect(mosquitto*, void* self, int rc);
     static void On_Publish(mosquitto*, void* self, int mid);
     static void On_Log(mosquitto*, void* self, int level, const char* text);
+    static void On_Message(mosquitto*, void* self, const mosquitto_message* message);
 
     const Mqtt_Settings settings;
     const Report report;
     const std::string availability_topic;
+    const std::string state_topic;
+    // Home Assistant says "online" here when it starts, and wants the discovery configs again.
+    const std::string home_assistant_status;
     const std::vector<Discovery_Config> discovery;
     mosquitto* mosq = nullptr;
 
@@ -174,6 +194,9 @@ struct Mqtt_Link::Core {
     bool in_connect = false; // inside the library's connect, perhaps in a name lookup
     bool finished = false;
     std::atomic<bool> connected{false};
+    // Since when the broker has been away, and the last line said about it; for the window.
+    std::optional<Clock::time_point> away_since;
+    std::string away_line;
 
     // Held while a line is reported, apart from `mutex` so that a slow standard error never
     // holds up Publish; once `silenced`, the link is gone and nothing more is reported.
@@ -206,6 +229,7 @@ void Mqtt_Link::Core::Set_Up() {
     mosquitto_threaded_set(mosq, true);
     mosquitto_connect_callback_set(mosq, &Core::On_Connect);
     mosquitto_disconnect_callback_set(mosq, &Core::On_Disconnect);
+    mosquitto_message_callback_set(mosq, &Core::On_Message);
     mosquitto_publish_callback_set(mosq, &Core::On_Publish);
     mosquitto_log_callback_set(mosq, &Core::On_Log);
 
@@ -290,6 +314,14 @@ void Mqtt_Link::Publish(Outgoing_Message message) {
 
 bool Mqtt_Link::Connected() const {
     return core_->connected;
+}
+
+std::optional<Mqtt_Link::Trouble> Mqtt_Link::Connection_Trouble() const {
+    std::lock_guard lock(core_->mutex);
+    if (core_->connected || !core_->away_since || core_->away_line.empty())
+        return std::nullopt;
+    return Trouble{core_->away_line, std::chrono::duration_cast<std::chrono::seconds>(
+                                         Clock::now() - *core_->away_since)};
 }
 
 std::size_t Mqtt_Link::Queued() const {
@@ -385,8 +417,13 @@ void Mqtt_Link::Core::Session_Ended(int rc) {
                             : rc == MOSQ_ERR_KEEPALIVE
                                 ? "the broker did not answer within the keepalive"
                                 : Library_Error(rc);
-    Tell(up_this_round ? connection.Lost(why) : connection.Attempt_Failed(why));
+    const auto line = up_this_round ? connection.Lost(why) : connection.Attempt_Failed(why);
+    Tell(line);
     std::lock_guard lock(mutex);
+    if (!away_since)
+        away_since = Clock::now();
+    if (line)
+        away_line = *line;
     connected = false;
     sent_early.clear();
     // The library drops unsent QoS 0 messages with the connection and sends the QoS 1 ones
@@ -495,11 +532,35 @@ bool Mqtt_Link::Core::Send(const Outgoing_Message& message) {
 void Mqtt_Link::Core::Farewell() {
     if (!connected)
         return;
+    // The retained state must not say "processed" while the monitor is away: Home Assistant, or
+    // the monitor's own next start before its first tick, would show its readings as current.
+    std::string last_state;
+    {
+        std::lock_guard lock(mutex);
+        if (latest_state && latest_state->Topic == state_topic)
+            last_state = Stopped_State(latest_state->Payload);
+    }
     const std::string offline(Offline);
-    mosquitto_publish(mosq, nullptr, availability_topic.c_str(), static_cast<int>(offline.size()),
-                      offline.data(), 1, true);
-    mosquitto_disconnect(mosq);
+    int last_words[2] = {0, 0};
+    mosquitto_publish(mosq, &last_words[0], state_topic.c_str(),
+                      static_cast<int>(last_state.size()), last_state.data(), 1, true);
+    mosquitto_publish(mosq, &last_words[1], availability_topic.c_str(),
+                      static_cast<int>(offline.size()), offline.data(), 1, true);
+    // The library may still hold messages of its own queue (Home Assistant's answer, say) that
+    // a disconnect would drop, last words included: they go first, as far as the time allows.
+    // Not counted in flight, so the library's report of each lands among the early ones.
+    auto acknowledged = [&] {
+        std::lock_guard lock(mutex);
+        for (int& mid : last_words)
+            if (mid != 0 && sent_early.erase(mid) != 0)
+                mid = 0;
+        return last_words[0] == 0 && last_words[1] == 0;
+    };
     const auto end = Clock::now() + Farewell_Wait;
+    while (connected && Clock::now() < end && !acknowledged())
+        if (mosquitto_loop(mosq, 50, 1) != MOSQ_ERR_SUCCESS)
+            break;
+    mosquitto_disconnect(mosq);
     while (connected && Clock::now() < end)
         if (mosquitto_loop(mosq, 50, 1) != MOSQ_ERR_SUCCESS)
             break;
@@ -514,8 +575,12 @@ void Mqtt_Link::Core::On_Connect(mosquitto*, void* self, int rc) {
     core.up_this_round = true;
     core.back_off.Reset();
     core.Tell(core.connection.Connected());
+    // A subscription that fails only costs the answer to Home Assistant's restarts.
+    mosquitto_subscribe(core.mosq, nullptr, core.home_assistant_status.c_str(), 1);
     std::lock_guard lock(core.mutex);
     core.connected = true;
+    core.away_since.reset();
+    core.away_line.clear();
     core.connect_set_due = true;
     core.publish_retry_at = {};
 }
@@ -532,6 +597,18 @@ void Mqtt_Link::Core::On_Publish(mosquitto*, void* self, int mid) {
     std::lock_guard lock(core.mutex);
     if (core.in_flight.erase(mid) == 0)
         core.sent_early.insert(mid);
+}
+
+void Mqtt_Link::Core::On_Message(mosquitto*, void* self, const mosquitto_message* message) {
+    auto& core = Core_Of(self);
+    const std::string_view payload(static_cast<const char*>(message->payload),
+                                   static_cast<std::size_t>(std::max(message->payloadlen, 0)));
+    // A retained "online" is only what the broker kept; the connection's own set has just gone
+    // out anyway. A live one is Home Assistant starting (or its MQTT integration reloading).
+    if (message->retain || message->topic != core.home_assistant_status || payload != Online)
+        return;
+    std::lock_guard lock(core.mutex);
+    core.connect_set_due = true;
 }
 
 void Mqtt_Link::Core::On_Log(mosquitto*, void* self, int level, const char* text) {

@@ -12,9 +12,11 @@
 #include "feed_settings.h"
 #include "outgoing_queue.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -43,8 +45,10 @@ public:
     // `discovery` is what every connection sends after the availability, in its order (by
     // default the settings' discovery configs).
     Mqtt_Link(const Mqtt_Settings& settings, Report report)
-        : Mqtt_Link(settings, Discovery_Configs(settings.Topic_Prefix, settings.Discovery_Prefix),
-                    std::move(report)) {}
+        : Mqtt_Link(
+              settings,
+              Discovery_Configs(settings.Topic_Prefix, settings.Discovery_Prefix, settings.Web_Url),
+              std::move(report)) {}
     Mqtt_Link(const Mqtt_Settings& settings, std::vector<Discovery_Config> discovery,
               Report report);
     // Tells the broker "offline" and disconnects, and returns within 1.3 s whatever the broker
@@ -57,6 +61,14 @@ public:
     void Publish(Outgoing_Message message);
 
     bool Connected() const;
+    // While the link is not connected: the last line it told about the connection ("mqtt:
+    // cannot connect to ...: the broker refused: not authorised; ...") and how long the broker
+    // has been away; nothing while connected, or before the first attempt has ended.
+    struct Trouble {
+        std::string Line;
+        std::chrono::seconds Lasted;
+    };
+    std::optional<Trouble> Connection_Trouble() const;
     std::size_t Queued() const;
     // Nothing queued and nothing given to the library that it has not sent.
     bool Idle() const;

@@ -110,6 +110,57 @@ TEST(Mqtt_Link, ANewSubscriberFindsTheDeviceAndTheLatestState) {
         EXPECT_EQ(retained[config.Topic], config.Payload) << config.Topic;
 }
 
+// Home Assistant starting says "online" on its status topic and wants the device again; when the
+// monitor stops cleanly its last state stays retained, but no longer as processed.
+TEST(Mqtt_Link, HomeAssistantsOnlineGetsTheDeviceAgainAndAStopLeavesNoProcessedState) {
+    Mqtt_Broker broker;
+    auto feed = std::make_unique<Feed_Run>(Settings_For(broker.Port()));
+    ASSERT_TRUE(feed->Wait_For_Line("mqtt: connected"));
+    feed->Tick(testing::At_Minute(5));
+    Mqtt_Subscriber live(broker.Port());
+    const std::string config_topic = Discovery_Configs("tazel_morvish").front().Topic;
+    auto count_on = [](const std::vector<Received>& all, const std::string& topic) {
+        return std::count_if(all.begin(), all.end(),
+                             [&](const Received& m) { return m.Topic == topic; });
+    };
+    // Everything retained has come, so that only answers add to it.
+    ASSERT_TRUE(live.Wait_For([&](const auto& all) { return all.size() >= Retained_Count; }));
+    struct Case {
+        const char* name;
+        std::string topic;
+        std::string payload;
+        bool retain;
+        bool answered;
+    } cases[] = {
+        {"another prefix", "other/status", "online", false, false},
+        {"offline", "homeassistant/status", "offline", false, false},
+        // Retained or not, a live "online" comes to the link as news.
+        {"retained online", "homeassistant/status", "online", true, true},
+        {"online", "homeassistant/status", "online", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = count_on(live.All(), config_topic);
+        live.Publish(c.topic, c.payload, c.retain);
+        const bool answered = live.Wait_For(
+            [&](const auto& all) { return count_on(all, config_topic) > before; }, 2s);
+        EXPECT_EQ(answered, c.answered);
+    }
+    // The answer ends with the latest state, so the readings come back at once.
+    EXPECT_TRUE(live.Wait_For([&](const auto& all) {
+        return all.back().Topic == "tazel_morvish/state" && all.back().Payload == feed->last_state;
+    }));
+
+    feed.reset(); // a clean stop
+    auto retained = Retained(broker.Port(), Retained_Count);
+    EXPECT_EQ(retained["tazel_morvish/availability"], "offline");
+    const std::string state = retained["tazel_morvish/state"];
+    EXPECT_NE(state.find(R"("status":"stopped","reason":"the monitor was stopped")"),
+              std::string::npos)
+        << state;
+    EXPECT_NE(state.find(R"("time":"2013-01-04T14:05:30-06:00")"), std::string::npos) << state;
+}
+
 TEST(Mqtt_Link, AFailedUpdateIsToldOnTheStateTopicAndExcursionsOnTheirs) {
     Mqtt_Broker broker;
     Feed_Run feed(Settings_For(broker.Port()));

@@ -21,6 +21,9 @@ namespace tazel {
 struct Monitor {
     // Starts the fetcher and returns at once; throws Run_Time_Error when it cannot be started.
     using Fetcher_Starter = std::function<void()>;
+    // Why the fetch started at the last tick brought no page, as the fetcher said it (its
+    // reason, or how it ended); empty when it said nothing or nobody can tell.
+    using Fetch_Reporter = std::function<std::string()>;
 
     Monitor(std::filesystem::path work_dir, Fetcher_Starter start_fetcher)
         : Work_Dir(std::move(work_dir)), Start_Fetcher(std::move(start_fetcher)),
@@ -28,6 +31,9 @@ struct Monitor {
 
     std::filesystem::path Work_Dir; // where every file of the monitor lives
     Fetcher_Starter Start_Fetcher;
+    // Asked only when an update fails for want of a page; none in the replay, which fetches
+    // nothing.
+    Fetch_Reporter Last_Fetch_Report;
     // The URL file and the web file: the real files, unless a replay holds them in memory.
     std::unique_ptr<Exchange_Store> Exchange;
 

@@ -1,6 +1,7 @@
 #include "update_cycle.h"
 
 #include "exchange_files.h"
+#include "merge_leftovers.h"
 #include "minute_record.h"
 #include "numbers.h"
 #include "page_scan.h"
@@ -31,6 +32,9 @@ void Restart_Merge(Monitor& m) {
         lines.clear();
     }
     lines.emplace_back("RESTART");
+    // A merge killed part way leaves a temporary copy of what it was writing; found now, against
+    // the lines about to be written, and removed only once they are safely in the log.
+    const Leftovers leftovers = Find_Merge_Leftovers(m.Work_Dir, lines);
     const std::string merged = Join_Lines(lines);
     try {
         Replace_File(m.Work_Dir / Merge_File_Name, merged);
@@ -38,6 +42,7 @@ void Restart_Merge(Monitor& m) {
     } catch (const std::system_error& e) {
         throw As_File_Error(e);
     }
+    Remove_Leftovers(leftovers);
     m.Log.Open_Append(log_path);
 }
 
@@ -69,15 +74,22 @@ void Count_Failed_Update(Monitor& m, const std::string& reason, Failure_Class fa
     m.Form.SUCCESS_Textbox.Text = Plain(Add32(count, 1));
 }
 
+// What the fetcher started at the last tick said about its fetch; empty when nothing is known.
+std::string Fetch_Report(const Monitor& m) {
+    return m.Last_Fetch_Report ? m.Last_Fetch_Report() : std::string();
+}
+
 // Why a web file of fewer than 4 lines is no page. The erased state is by far the most common:
-// the fetcher started at the last tick wrote no page, and its own window says why.
-std::string Too_Few_Lines(const std::vector<std::string>& lines) {
+// the fetcher started at the last tick wrote no page, and its own words say why.
+std::string Too_Few_Lines(const Monitor& m, const std::vector<std::string>& lines) {
+    const std::string fetch = Fetch_Report(m);
     if (lines.size() == 1 && lines.front() == Erased_Marker)
-        return "the last fetch brought no page: the web file holds \"ERASED\" (the fetcher's "
-               "window shows why)";
+        return fetch.empty()
+                   ? "the last fetch brought no page: the web file holds \"ERASED\""
+                   : "the last fetch brought no page (the web file holds \"ERASED\"): " + fetch;
     const std::string count = Plain(static_cast<long long>(lines.size()));
     return "the web file holds " + count + (lines.size() == 1 ? " line" : " lines") +
-           ", fewer than 4";
+           ", fewer than 4" + (fetch.empty() ? "" : " (the last fetch: " + fetch + ")");
 }
 
 struct Page_Failure {
@@ -98,12 +110,18 @@ std::optional<Page_Failure> Process_Page(Monitor& m) {
         // The erased marker alone means the fetcher got no page; a few other lines are a page
         // cut short.
         const bool erased = lines.size() == 1 && lines.front() == Erased_Marker;
-        return Page_Failure{Too_Few_Lines(lines),
+        return Page_Failure{Too_Few_Lines(m, lines),
                             erased ? Failure_Class::Fetch_Failed : Failure_Class::Page_Unreadable};
     }
     Scan_Page(m);
-    if (!m.Reading.Timestamp_Seen)
-        return Page_Failure{"no line holds \"Last Updated\"", Failure_Class::Labels_Missing};
+    if (!m.Reading.Timestamp_Seen) {
+        // An error page from the server is the usual page without a timestamp.
+        const std::string fetch = Fetch_Report(m);
+        return Page_Failure{
+            "no line holds \"Last Updated\"" +
+                (fetch.empty() ? std::string() : " (the last fetch: " + fetch + ")"),
+            Failure_Class::Labels_Missing};
+    }
     Minute_Step(m);
     return std::nullopt;
 }

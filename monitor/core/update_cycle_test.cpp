@@ -93,8 +93,9 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
         std::function<void(const testing::Temp_Dir&)> web_file;
         const char* count;
         const char* line_count;
-        const char* reason;    // what the reason must say, in the user's terms
-        Failure_Class failure; // the class it is counted under in the metrics
+        const char* reason;          // what the reason must say, in the user's terms
+        Failure_Class failure;       // the class it is counted under in the metrics
+        const char* fetch_said = ""; // what the last fetcher reported
     } cases[] = {
         {"erased", [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASED\r\n"); }, "1", "1",
          "the last fetch brought no page", Failure_Class::Fetch_Failed},
@@ -116,6 +117,21 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
         {"reading that does not fit",
          [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", Page({.DC_E = "99999"})); }, "1", "37",
          "DC_E", Failure_Class::Page_Unreadable},
+        // What the fetcher said joins the reason, whatever the web file's state.
+        {"erased, the fetcher said why",
+         [](auto& d) { d.Write("Tazel_Morvish_2.txt", "ERASED\r\n"); }, "1", "1",
+         "the last fetch brought no page (the web file holds \"ERASED\"): connection refused by "
+         "127.0.0.1:1 (nothing listens there)",
+         Failure_Class::Fetch_Failed, "connection refused by 127.0.0.1:1 (nothing listens there)"},
+        {"empty page, the fetcher said why",
+         [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", ""); }, "1", "3",
+         "the web file holds 3 lines, fewer than 4 (the last fetch: HTTP 404 Not Found from u)",
+         Failure_Class::Page_Unreadable, "HTTP 404 Not Found from u"},
+        {"an error page, the fetcher said why",
+         [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", "<h1>\r\nbusy\r\n</h1>\r\n"); }, "1",
+         "6",
+         "no line holds \"Last Updated\" (the last fetch: HTTP 503 Service Unavailable from u)",
+         Failure_Class::Labels_Missing, "HTTP 503 Service Unavailable from u"},
         {"LF-only page is one line",
          [](auto& d) { Write_Fetched_Web_File(d.Path(), "u", "a\nb\nc\nd\n"); }, "1", "3",
          "holds 3 lines", Failure_Class::Page_Unreadable},
@@ -124,6 +140,7 @@ TEST_F(Update_Cycle, FailedUpdatesAreCountedAsTheirCauseSays) {
         testing::Temp_Dir d;
         c.web_file(d);
         Monitor monitor(d.Path(), [] {});
+        monitor.Last_Fetch_Report = [&c] { return std::string(c.fetch_said); };
         const Tick_Outcome tick = Timer1_Timer(monitor);
         EXPECT_EQ(tick.Failure, c.failure) << c.name;
         EXPECT_EQ(monitor.Form.SUCCESS_Textbox.Text, c.count) << c.name;

@@ -66,5 +66,43 @@ TEST(Fetcher_Start, AProgramThatCannotRunStopsTheMonitorWithItsPath) {
     }
 }
 
+// What the last fetcher said reaches the next tick: its reason line, else how it ended.
+TEST(Fetcher_Start, TheLastFetcherReportsWhyItBroughtNoPage) {
+    struct Case {
+        const char* name;
+        const char* script; // the stand-in fetcher's body
+        const char* report;
+    } cases[] = {
+        {"a page", "exit 0", ""},
+        {"its reason, after other lines",
+         "echo 'QStandardPaths: noise' >&2; echo 'Tazel_Morvish_2: HTTP 404 Not Found from u' >&2;"
+         " exit 3",
+         "HTTP 404 Not Found from u"},
+        {"the last of two reasons",
+         "echo 'Tazel_Morvish_2: first' >&2; echo 'Tazel_Morvish_2: second' >&2; exit 1", "second"},
+        {"no reason", "exit 1", "the fetcher ended with status 1 and gave no reason"},
+        {"a signal", "kill -9 $$", "the fetcher was ended by signal 9 (Killed)"},
+        {"still running", "sleep 5", "the fetcher started at the last tick is still running"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::Temp_Dir program_dir;
+        testing::Temp_Dir work_dir;
+        const auto program = program_dir / Fetcher_Program_Name;
+        std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        Fetcher_Runs runs(program_dir.Path(), work_dir.Path());
+        EXPECT_EQ(runs.Last_Report(), "") << "none started yet";
+        runs.Start();
+        // Long enough for a shell to run its line; the sleeper is still asleep.
+        std::string report = runs.Last_Report();
+        for (int i = 0; i < 100 && report != c.report; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            report = runs.Last_Report();
+        }
+        EXPECT_EQ(report, c.report);
+    }
+}
+
 } // namespace
 } // namespace tazel

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
@@ -229,6 +230,7 @@ Form1::Form1(std::filesystem::path work_dir, Monitor::Fetcher_Starter start_fetc
     setWindowTitle("Tazel Morvish grid-conditions monitor, release " TAZEL_RELEASE);
     setFont(Sans(Default_Points, false));
     resize(Px(Client_Width), Px(Client_Height));
+    Fit_First_Layout();
     Build_Controls();
     Connect_Handlers();
     Render();
@@ -236,6 +238,28 @@ Form1::Form1(std::filesystem::path work_dir, Monitor::Fetcher_Starter start_fetc
 }
 
 Form1::~Form1() = default;
+
+// The window opens at its full width where the screen has room. On a narrower screen (800x600)
+// it opens at the widest view that fits, the narrow one at the least, which the first update
+// takes anyway; the options bring back the rest.
+void Form1::Fit_First_Layout() {
+    // Without a screen (offscreen, as under a service manager) nobody sees the window, and its
+    // stored size is kept.
+    const QScreen* shown_on = screen();
+    if (shown_on == nullptr || !Dialogs_Can_Show())
+        return;
+    const int room = shown_on->availableGeometry().width();
+    // The frame is not known before the window manager has framed the window; a guess that
+    // errs wide.
+    constexpr int Frame_Guess = 12;
+    if (Px(Client_Width) + Frame_Guess <= room)
+        return;
+    int outer = Narrow_Width;
+    for (const int width : View_Widths)
+        if (Px(width) <= room)
+            outer = std::max(outer, width);
+    resize(Px(outer) - Frame_Guess, height());
+}
 
 void Form1::Build_Controls() {
     for (const auto& t : Text_Boxes) {
@@ -316,6 +340,18 @@ void Form1::Build_Controls() {
         View_Option[i]->setGeometry(Twips_Rect(120 + 360 * i, 240, 255, 255));
     }
     View_Option[0]->setChecked(true);
+    // The three views are the window's own controls and stay as they are; what each shows is
+    // said here, since the window narrows to the first one at every update.
+    View_Frame->setToolTip("Which parts of the window show; with the first chosen, every update "
+                           "narrows the window to it.");
+    const char* view_tips[3] = {
+        "Narrow view: the readings, the data log and the web file (the window goes back to it "
+        "at every update while this is chosen)",
+        "Adds the day's maximum and minimum demand, wind, wind share and frequency, with their "
+        "times",
+        "Adds the two lists of minutes with the frequency outside 59.95-60.05 Hz"};
+    for (int i = 0; i < 3; ++i)
+        View_Option[i]->setToolTip(view_tips[i]);
 
     // Drawn last so the panel's box shows over the edges of the labels inside it.
     for (const auto& l : Lines) {
@@ -431,6 +467,8 @@ void Form1::Render() {
     for (const auto& notice : runner_.Health().Active())
         tip << QStringLiteral("notice: ") + Show(notice);
     tip << standing_notices_;
+    if (changing_notices_)
+        tip << changing_notices_();
     SUCCESS_Textbox->setToolTip(tip.join('\n'));
     if (form.Window_Width)
         Set_Outer_Width(*form.Window_Width);

@@ -43,6 +43,10 @@ public:
     void Set_After_Tick(After_Tick hook) { after_tick_ = std::move(hook); }
     // A line the status box's tooltip keeps for as long as the monitor runs.
     void Add_Standing_Notice(const QString& line) { standing_notices_ << line; }
+    // Lines the tooltip asks for at every render, for what changes between ticks (a feed's
+    // connection).
+    using Changing_Notices = std::function<QStringList()>;
+    void Set_Changing_Notices(Changing_Notices notices) { changing_notices_ = std::move(notices); }
 
     // Shows Model().Form in the controls, touching only those whose content changed, and
     // applies the outer width the cycle asked for, if any.
@@ -70,6 +74,7 @@ private:
         int shown_index = -1;
     };
 
+    void Fit_First_Layout();
     void Build_Controls();
     void Connect_Handlers();
     void Show_Text_Box(Text_Binding& b);
@@ -83,6 +88,7 @@ private:
     Tick_Runner runner_{monitor_};
     QString last_failure_;
     QStringList standing_notices_;
+    Changing_Notices changing_notices_;
     After_Tick after_tick_;
 
     QTimer* Timer1 = nullptr;

@@ -1,6 +1,7 @@
 // The real fetcher against the local page server: fetchers that overlap, and every fault the
 // server can play, each followed by the monitor's ticks on what the fetcher left.
 #include "exchange_files.h"
+#include "fetcher_start.h"
 #include "page_address.h"
 #include "page_simulation.h"
 #include "start_page_server.h"
@@ -8,16 +9,21 @@
 #include "text_lines.h"
 #include "update_cycle.h"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
 #include <ostream>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace tazel {
@@ -61,60 +67,105 @@ private:
 
 class Server_Faults : public Page_Server {};
 
-TEST_F(Server_Faults, EachIsOneFailedUpdateAndTheMonitorGoesOn) {
+// A port nobody listens on: the kernel picks it, and it is let go at once.
+int Closed_Port() {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(sock, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(sock);
+    return ntohs(address.sin_port);
+}
+
+// The monitor starts each fetcher as the window does, so its failed-update reason carries what
+// the fetcher said: each fault is named there.
+TEST_F(Server_Faults, EachIsOneFailedUpdateNamedInItsReasonAndTheMonitorGoesOn) {
     struct Case {
-        const char* fault;
+        const char* fault;      // "closed": a port where nothing listens
         const char* failed;     // the count after the tick on what the fetcher left
         const char* line_count; // of the web file as loaded; nullptr: any
+        const char* reason;     // found in the tick's reason; "" for a processed update
     };
     const Case cases[] = {
-        {"", "0", nullptr},         // the control: a whole page
-        {"slow", "1", "1"},         // no answer within the time limit: the erased state
-        {"trickle", "1", "1"},      // likewise
-        {"empty", "1", "3"},        // an empty page between the two URLs
-        {"lf", "1", "3"},           // without CR the whole page is one line
-        {"status500", "1", "7"},    // an error page: no "Last Updated"
-        {"huge", "1", "1"},         // refused by the fetcher: erased
-        {"huge_chunked", "1", "1"}, // likewise
-        {"drop", "1", "1"},         // the connection dropped: erased
-        {"garbage", "1", nullptr},  // bytes: no "Last Updated"
+        {"", "0", nullptr, ""}, // the control: a whole page
+        // no answer within the time limit: the erased state
+        {"slow", "1", "1", "(the web file holds \"ERASED\"): timed out: no complete answer"},
+        {"trickle", "1", "1", "timed out: no complete answer within 10 s"}, // likewise
+        // an empty page between the two URLs
+        {"empty", "1", "3", "fewer than 4 (the last fetch: an empty answer (HTTP 200 OK) from"},
+        // without CR the whole page is one line; the fetch itself went well
+        {"lf", "1", "3", "the web file holds 3 lines, fewer than 4"},
+        // an error page: no "Last Updated"
+        {"status500", "1", "7",
+         "no line holds \"Last Updated\" (the last fetch: HTTP 500 Internal Server Error from"},
+        // refused by the fetcher: erased
+        {"huge", "1", "1", "too large: the answer is over 16777216 bytes"},
+        {"huge_chunked", "1", "1", "too large: the answer is over 16777216 bytes"}, // likewise
+        // the connection dropped: erased
+        {"drop", "1", "1", "closed the connection without an answer"},
+        {"garbage", "1", nullptr, "no line holds \"Last Updated\""}, // bytes
+        {"closed", "1", "1", "connection refused by 127.0.0.1:"},
     };
+    const std::filesystem::path program_dir =
+        std::filesystem::path(TAZEL_FETCHER_PROGRAM).parent_path();
+    // The fetchers inherit this process's environment, as the monitor's do; no window for them.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     struct Run {
         testing::Temp_Dir dir;
-        std::unique_ptr<testing::Child> fetcher;
+        std::unique_ptr<Fetcher_Runs> fetchers;
+        std::unique_ptr<Monitor> monitor;
+    };
+    // The fetch started at the last tick has ended (or the deadline came).
+    auto wait_for_fetch = [](Fetcher_Runs& fetchers, Clock::time_point deadline) {
+        while (fetchers.Last_Report().ends_with("still running") && Clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        return !fetchers.Last_Report().ends_with("still running");
     };
     std::vector<std::unique_ptr<Run>> runs;
     // Every fetch at once, each in a directory of its own: the slow ones take the whole limit.
     for (const Case& c : cases) {
         auto run = std::make_unique<Run>();
-        const std::string url = Url(*c.fault ? std::string("?fault=") + c.fault : "");
+        const std::string fault = c.fault;
+        const std::string url = fault == "closed" ? testing::Local_Page_Url(Closed_Port())
+                                : fault.empty()   ? Url()
+                                                  : Url("?fault=" + fault);
         run->dir.Write(Url_File_Name, Url_File_Bytes(url));
         // A page from before: a failed fetch that left it would have it read as a fresh one.
         run->dir.Write(Web_File_Name, Fetched_Web_File_Bytes(url, Page()));
-        run->fetcher = Start_Fetcher(run->dir.Path());
+        run->fetchers = std::make_unique<Fetcher_Runs>(program_dir, run->dir.Path());
+        run->fetchers->Start();
         runs.push_back(std::move(run));
     }
 
-    std::vector<std::unique_ptr<Monitor>> monitors;
     const auto deadline = Clock::now() + Fetch_Bound;
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(std::string("fault '") + cases[i].fault + "'");
-        ASSERT_TRUE(runs[i]->fetcher->Wait_Until(deadline)) << "the fetcher is still running";
-        auto& m = *monitors.emplace_back(std::make_unique<Monitor>(runs[i]->dir.Path(), [] {}));
+        Run& run = *runs[i];
+        ASSERT_TRUE(wait_for_fetch(*run.fetchers, deadline)) << "the fetcher is still running";
+        run.monitor = std::make_unique<Monitor>(run.dir.Path(), [&run] { run.fetchers->Start(); });
+        Monitor& m = *run.monitor;
+        m.Last_Fetch_Report = [&run] { return run.fetchers->Last_Report(); };
+        // The tick names the good page in the URL file and starts the next fetch with it.
         m.Form.Morvish_URL_Textbox.Text = Url();
-        ASSERT_NO_THROW(Timer1_Timer(m));
+        Tick_Outcome tick;
+        ASSERT_NO_THROW(tick = Timer1_Timer(m));
         EXPECT_EQ(m.Form.SUCCESS_Textbox.Text, cases[i].failed);
         if (cases[i].line_count) {
             EXPECT_EQ(m.Form.Listbox_ListCount_Textbox.Text, cases[i].line_count);
         }
-        // The tick named the good page in the URL file, as the monitor does at every tick.
-        runs[i]->fetcher = Start_Fetcher(runs[i]->dir.Path());
+        if (*cases[i].reason == '\0')
+            EXPECT_TRUE(tick.Processed) << tick.Reason;
+        else
+            EXPECT_NE(tick.Reason.find(cases[i].reason), std::string::npos) << tick.Reason;
     }
     // The next fetch brings a whole page, and the monitor takes it as if nothing had happened.
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(std::string("fault '") + cases[i].fault + "'");
-        ASSERT_TRUE(runs[i]->fetcher->Wait_Until(Clock::now() + Fetch_Bound));
-        Monitor& m = *monitors[i];
+        ASSERT_TRUE(wait_for_fetch(*runs[i]->fetchers, Clock::now() + Fetch_Bound));
+        Monitor& m = *runs[i]->monitor;
         ASSERT_NO_THROW(Timer1_Timer(m));
         EXPECT_EQ(m.Form.SUCCESS_Textbox.Back_Colour, Green) << m.Form.Failure_Reason;
         EXPECT_EQ(m.Form.SUCCESS_Textbox.Text, cases[i].failed);

@@ -40,44 +40,67 @@ struct Options {
     std::uint64_t Seed = 1;
 };
 
-void Print_Usage() {
-    std::fputs("usage: Tazel_Page_Server [--port N] [--start \"YYYY-MM-DD HH:MM:SS\"] "
-               "[--speed K] [--seed N]\n",
-               stderr);
-}
+constexpr const char* Usage_Text =
+    "usage: Tazel_Page_Server [--port N] [--start \"YYYY-MM-DD HH:MM:SS\"] [--speed K] [--seed N]\n"
+    "\n"
+    "Serves simulated system-conditions pages on 127.0.0.1 for the monitor's demo and tests.\n"
+    "  --port N    listen on port N, 0 to 65535 (default 8080; 0 takes a free one); the port is\n"
+    "              printed alone on the first line of the standard output\n"
+    "  --start T   the simulated clock starts at T (default: the local time now)\n"
+    "  --speed K   K simulated seconds pass every real second, K >= 0 (default 1; 0 stops it)\n"
+    "  --seed N    the seed of the simulated readings, a whole number >= 0 (default 1)\n"
+    "A page address may ask for a fault: ?fault=slow, trickle, empty, status500, huge,\n"
+    "huge_chunked, lf, drop or garbage. Exit status: 0 stopped by a signal, 1 the port cannot be\n"
+    "had, 2 bad usage.\n";
 
-std::optional<Options> Parse_Options(int argc, char** argv) {
+// Why the command line cannot be used, one line, as the user typed it.
+struct Usage_Error {
+    std::string Why;
+};
+
+Options Parse_Options(int argc, char** argv, bool& help) {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        std::string_view name = argv[i];
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            help = true;
+            return options;
+        }
+        if (name != "--port" && name != "--start" && name != "--speed" && name != "--seed")
+            throw Usage_Error{"unknown option '" + name + "'"};
         if (i + 1 >= argc)
-            return std::nullopt;
-        std::string value = argv[++i];
+            throw Usage_Error{name + " needs a value"};
+        const std::string value = argv[++i];
+        auto bad = [&](const char* wanted) {
+            return Usage_Error{name + " '" + value + "': not " + wanted};
+        };
         try {
             std::size_t used = 0;
             if (name == "--port") {
-                int port = std::stoi(value, &used);
-                if (port < 0 || port > 65535)
-                    return std::nullopt;
+                const int port = std::stoi(value, &used);
+                if (used != value.size() || port < 0 || port > 65535)
+                    throw bad("a port number from 0 to 65535");
                 options.Port = port;
             } else if (name == "--start") {
                 options.Start = tazel::Parse_Civil_Time(value);
                 if (!options.Start)
-                    return std::nullopt;
-                used = value.size();
+                    throw bad("a time as \"YYYY-MM-DD HH:MM:SS\"");
             } else if (name == "--speed") {
                 options.Speed = std::stod(value, &used);
-                if (!(options.Speed >= 0.0 && options.Speed < 1e9))
-                    return std::nullopt;
-            } else if (name == "--seed") {
-                options.Seed = std::stoull(value, &used);
+                if (used != value.size() || !(options.Speed >= 0.0 && options.Speed < 1e9))
+                    throw bad("a speed from 0 to 1e9 simulated seconds a second");
             } else {
-                return std::nullopt;
+                if (value.empty() || value[0] == '-')
+                    throw bad("a whole number of 0 or more");
+                options.Seed = std::stoull(value, &used);
+                if (used != value.size())
+                    throw bad("a whole number of 0 or more");
             }
-            if (used != value.size())
-                return std::nullopt;
         } catch (const std::logic_error&) {
-            return std::nullopt;
+            // What std::sto* throw for text that is no number, or one out of range.
+            throw bad(name == "--port"    ? "a port number from 0 to 65535"
+                      : name == "--speed" ? "a speed from 0 to 1e9 simulated seconds a second"
+                                          : "a whole number of 0 or more");
         }
     }
     return options;
@@ -252,10 +275,17 @@ void Answer_Page_Request(const httplib::Request& req, httplib::Response& res,
 } // namespace
 
 int main(int argc, char** argv) {
-    std::optional<Options> options = Parse_Options(argc, argv);
-    if (!options) {
-        Print_Usage();
+    std::optional<Options> options;
+    bool help = false;
+    try {
+        options = Parse_Options(argc, argv, help);
+    } catch (const Usage_Error& e) {
+        std::fprintf(stderr, "Tazel_Page_Server: %s (--help gives the usage)\n", e.Why.c_str());
         return 2;
+    }
+    if (help) {
+        std::fputs(Usage_Text, stdout);
+        return 0;
     }
 
     // Before any thread starts: the signals reach only the waiting thread below.

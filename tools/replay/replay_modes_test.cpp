@@ -78,9 +78,11 @@ std::string Sha256(std::string_view bytes, const testing::Temp_Dir& scratch) {
 // commit 6d363eff50231e910f9eb0693d384be664c502e9 printed it over Run_Of_Pages (its standard
 // output, then each file it left as name, NUL, bytes, NUL in name order). A change that means to
 // change the output rebuilds that tool (tools/replay/build_baseline_replay.sh) and takes these
-// again from it.
+// again from it. Since then one reason reads differently: an erased web file's no longer sends
+// the user to the fetcher's window (the monitor names what the fetcher said, and the replay has
+// no fetcher); with the old words put back the output is that tool's, byte for byte.
 constexpr const char* Output_Before =
-    "bcd16f472c63a90eb4918826c04d230bc69ad7a1abae1250b088fef9d85ff9f6";
+    "0f9098779b2eef85ac6ac8a13840ce2850ae9f17f12e3fbf0b243ff298d959df";
 constexpr const char* Files_Before =
     "0c9c7e8c312fed93e9015bc238f204d0f05c972734faa2cf3868889b3a9ec586";
 

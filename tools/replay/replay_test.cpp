@@ -305,8 +305,7 @@ TEST_F(Replay, BadListRunsNoTick) {
 // The quiet summary counts what the lines would have shown, and is printed after a stop too.
 TEST_F(Replay, QuietPrintsOneSummary) {
     const std::string at_06 = File("06", testing::Page({.Stamp = "Jan 05 2013 00:06:30 CST"}));
-    const std::string erased = "the last fetch brought no page: the web file holds \"ERASED\" "
-                               "(the fetcher's window shows why)";
+    const std::string erased = "the last fetch brought no page: the web file holds \"ERASED\"";
     struct Case {
         const char* name;
         std::vector<std::string> args;
