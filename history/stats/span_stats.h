@@ -211,8 +211,9 @@ private:
     std::optional<int> day_first_offset_, day_last_offset_;
 };
 
-// Every figure of one span, fed from a reader's records.
-std::int64_t Weekday_Of(Day_Key day); // 0 Sunday to 6 Saturday
+// 0 Sunday to 6 Saturday. Named apart from the range buckets' Weekday_Of, which counts from
+// Monday: under one name the two were one symbol, and a program linking both took either.
+std::int64_t Weekday_From_Sunday(Day_Key day);
 
 // The time `minutes` after `time`, in its zone (seconds 0): the minutes a gap left out.
 Record_Time Minutes_After(const Record_Time& time, std::int64_t minutes);
