@@ -19,7 +19,7 @@ inline constexpr std::string_view History_Usage_Text =
     "                             [--png FILE] [--events-csv FILE] [--records-csv FILE]\n"
     "                             [--stats-json FILE] [--profile-csv FILE] [--histogram-csv FILE]\n"
     "                             [--gaps-csv FILE] [--report FILE.pdf] [--paper a4|letter]\n"
-    "                             [--sustained-minutes N] [--gap-minutes N]\n"
+    "                             [--sustained-minutes N] [--gap-minutes N] [--statistics]\n"
     "       Tazel_Morvish_History [DIR | --data-dir] --serve [ADDRESS:]PORT [--auth-file FILE]\n"
     "\n"
     "Shows what the monitor recorded in DIR (default: the current directory): the days found,\n"
@@ -32,6 +32,8 @@ inline constexpr std::string_view History_Usage_Text =
     "  --from DAY, --to DAY\n"
     "                     the span of days of the exports and of the range view, both\n"
     "                     inclusive (default: every day; with --day alone, that day)\n"
+    "  --statistics       opens the window on its Statistics tab, of --from/--to's span\n"
+    "                     (default: the last 30 days found)\n"
     "  --png FILE         draws the charts of --day into a 1200x1000 picture, without a window\n"
     "                     or a display, in the format its name asks for: .png, .jpg or .jpeg,\n"
     "                     .svg, .pdf (- writes PNG to standard output)\n"
@@ -93,7 +95,8 @@ struct History_Options {
     int Gap_Minutes = 10;
     std::optional<std::string> Serve; // [ADDRESS:]PORT, checked by the server
     std::optional<std::string> Auth_File;
-    bool Data_Dir = false; // Dir is to be the user's data directory
+    bool Data_Dir = false;   // Dir is to be the user's data directory
+    bool Statistics = false; // the window opens on its Statistics tab
     bool Help = false;
 
     bool Exports() const { return Png_File || Events_Csv || Records_Csv || Stats_Exports(); }
