@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tazel {
 
@@ -74,6 +76,16 @@ void Fill_Rows(QTableWidget* table, const std::vector<QStringList>& rows) {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             table->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    table->resizeRowsToContents();
+}
+
+// Tall enough for every row of a short table, which then needs no scrolling of its own.
+void Fit_Rows(QTableWidget* table) {
+    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
+    for (int r = 0; r < table->rowCount(); ++r)
+        height += table->rowHeight(r);
+    table->setMinimumHeight(std::max(height, 60));
+    table->setMaximumHeight(std::max(height, 60));
 }
 
 QChartView* Chart_View(QWidget* parent, const QString& title) {
@@ -199,28 +211,21 @@ Stats_View::Stats_View(std::function<std::shared_ptr<const History>()> history, 
                            "Largest step mHz"});
     months_->setObjectName("Stats_Months");
 
-    int row = 0;
-    grid->addWidget(Heading(page, "Deviation from 60 Hz"), row, 0);
-    grid->addWidget(Heading(page, "Percentiles"), row++, 1);
-    grid->addWidget(summary_, row, 0);
-    grid->addWidget(percentiles_, row++, 1);
-    grid->addWidget(histogram_, row, 0);
-    grid->addWidget(hour_, row++, 1);
-    grid->addWidget(Heading(page, "Hour-boundary steps"), row, 0);
-    grid->addWidget(Heading(page, "Mean deviation by day and hour (blue below, red above)"), row++,
-                    1);
-    grid->addWidget(steps_, row, 0);
-    grid->addWidget(heatmap_, row++, 1);
-    grid->addWidget(Heading(page, "Sustained excursions"), row, 0);
-    grid->addWidget(Heading(page, "Gaps"), row++, 1);
-    grid->addWidget(sustained_, row, 0);
-    grid->addWidget(gaps_, row++, 1);
-    grid->addWidget(Heading(page, "Stuck values"), row, 0);
-    grid->addWidget(Heading(page, "Spikes"), row++, 1);
-    grid->addWidget(stuck_, row, 0);
-    grid->addWidget(spikes_, row++, 1);
-    grid->addWidget(Heading(page, "By month"), row++, 0, 1, 2);
-    grid->addWidget(months_, row++, 0, 1, 2);
+    grid_ = grid;
+    sections_ = {
+        {Heading(page, "Deviation from 60 Hz"), summary_},
+        {Heading(page, "Percentiles"), percentiles_},
+        {nullptr, histogram_},
+        {nullptr, hour_},
+        {Heading(page, "Hour-boundary steps"), steps_},
+        {Heading(page, "Mean deviation by day and hour (blue below, red above)"), heatmap_},
+        {Heading(page, "Sustained excursions"), sustained_},
+        {Heading(page, "Gaps"), gaps_},
+        {Heading(page, "Stuck values"), stuck_},
+        {Heading(page, "Spikes"), spikes_},
+        {Heading(page, "By month"), months_},
+    };
+    Lay_Out(2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     scroll->setWidget(page);
@@ -229,6 +234,37 @@ Stats_View::Stats_View(std::function<std::shared_ptr<const History>()> history, 
     connect(show_, &QPushButton::clicked, this, &Stats_View::Refresh);
     check_ = new QTimer(this);
     connect(check_, &QTimer::timeout, this, &Stats_View::Check_History);
+}
+
+void Stats_View::Lay_Out(int columns) {
+    columns_ = columns;
+    for (const auto& [heading, body] : sections_) {
+        if (heading)
+            grid_->removeWidget(heading);
+        grid_->removeWidget(body);
+    }
+    // Side by side in pairs on a wide window; one under another on a narrow one, where each
+    // keeps the width its columns need. The months' table, the widest, takes the whole width.
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const auto& [heading, body] = sections_[i];
+        const bool whole_width = i + 1 == sections_.size();
+        const int column = columns == 2 && !whole_width ? static_cast<int>(i % 2) : 0;
+        const int span = whole_width ? columns : 1;
+        const int top = static_cast<int>(columns == 2 ? i / 2 * 2 : i * 2);
+        if (heading)
+            grid_->addWidget(heading, top, column, 1, span);
+        // A short table at the top of its cell, beside a taller one.
+        grid_->addWidget(body, top + 1, column, 1, span,
+                         qobject_cast<QTableWidget*>(body) ? Qt::AlignTop : Qt::Alignment());
+    }
+    grid_->setColumnStretch(1, columns == 2 ? 1 : 0);
+}
+
+void Stats_View::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int columns = width() >= 1000 ? 2 : 1;
+    if (columns != columns_)
+        Lay_Out(columns);
 }
 
 Stats_View::~Stats_View() {
@@ -350,42 +386,60 @@ void Stats_View::Fill() {
         rows.push_back(
             {QString("Beyond %1 mHz").arg(Beyond_Millihertz[i]), QString::number(d.Beyond[i])});
     Fill_Rows(summary_, rows);
+    Fit_Rows(summary_);
 
     rows.clear();
     for (const auto& p : d.Percentiles)
         rows.push_back({QString::number(p.Thousandths / 1000.0) + " %", Millihertz(p.Value)});
     Fill_Rows(percentiles_, rows);
+    Fit_Rows(percentiles_);
 
-    // The histogram as an outline of its 1 mHz bins, filled the band's colour.
+    // The histogram as an outline of its 1 mHz bins: below the band blue, in it green, above
+    // it red, as the web page and the report colour them.
     {
         QChart* chart = histogram_->chart();
         chart->removeAllSeries();
         for (auto* axis : chart->axes())
             chart->removeAxis(axis);
-        auto* upper = new QLineSeries;
-        double top = 0;
-        for (const auto& [bin, count] : d.Histogram) {
-            upper->append(static_cast<double>(bin), 0);
-            upper->append(static_cast<double>(bin), static_cast<double>(count));
-            upper->append(static_cast<double>(bin + 1), static_cast<double>(count));
-            upper->append(static_cast<double>(bin + 1), 0);
-            top = std::max(top, static_cast<double>(count));
-        }
-        auto* area = new QAreaSeries(upper);
-        area->setColor(Colour_Of(Palette_Colour::Band, 160));
-        area->setBorderColor(Colour_Of(Palette_Colour::Band));
-        chart->addSeries(area);
+        constexpr std::int64_t Band_Millihertz = 50;
+        const std::pair<Palette_Colour, std::function<bool(std::int64_t)>> sides[] = {
+            {Palette_Colour::Low_Side, [](std::int64_t bin) { return bin < -Band_Millihertz; }},
+            {Palette_Colour::Band,
+             [](std::int64_t bin) { return bin >= -Band_Millihertz && bin < Band_Millihertz; }},
+            {Palette_Colour::High_Side, [](std::int64_t bin) { return bin >= Band_Millihertz; }},
+        };
         auto* x = new QValueAxis;
         auto* y = new QValueAxis;
         x->setTitleText("mHz from 60 Hz");
+        x->setLabelFormat("%.0f");
+        y->setLabelFormat("%.0f");
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        double top = 0;
+        for (const auto& [colour, in_side] : sides) {
+            auto* upper = new QLineSeries;
+            for (const auto& [bin, count] : d.Histogram) {
+                if (!in_side(bin))
+                    continue;
+                upper->append(static_cast<double>(bin), 0);
+                upper->append(static_cast<double>(bin), static_cast<double>(count));
+                upper->append(static_cast<double>(bin + 1), static_cast<double>(count));
+                upper->append(static_cast<double>(bin + 1), 0);
+                top = std::max(top, static_cast<double>(count));
+            }
+            auto* area = new QAreaSeries(upper);
+            area->setColor(Colour_Of(colour, 190));
+            area->setBorderColor(Colour_Of(colour));
+            chart->addSeries(area);
+            area->attachAxis(x);
+            area->attachAxis(y);
+        }
         if (!d.Histogram.empty())
             x->setRange(static_cast<double>(d.Histogram.front().first),
                         static_cast<double>(d.Histogram.back().first + 1));
         y->setRange(0, std::max(1.0, top * 1.05));
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        area->attachAxis(x);
-        area->attachAxis(y);
+        x->applyNiceNumbers();
+        y->applyNiceNumbers();
     }
     // Around the hour: the mean over the lowest-to-highest band.
     {
@@ -417,11 +471,13 @@ void Stats_View::Fill() {
         chart->addSeries(mean);
         auto* x = new QValueAxis;
         auto* y = new QValueAxis;
-        x->setRange(0, 59);
+        x->setRange(0, 60);
         x->setTickCount(5);
         x->setLabelFormat("%d");
         x->setTitleText("minute of the hour");
         y->setRange(bottom - 1, top + 1);
+        y->applyNiceNumbers();
+        y->setLabelFormat("%.0f");
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         for (QAbstractSeries* series :
@@ -439,6 +495,7 @@ void Stats_View::Fill() {
                                           : QString::number(b.Largest.front().Millihertz(), 'f', 3),
                         b.Largest.empty() ? QString() : Time_Text(b.Largest.front().At)});
     Fill_Rows(steps_, rows);
+    Fit_Rows(steps_);
 
     heatmap_->Show(&s.Days);
     heatmap_->setMinimumHeight(std::clamp(static_cast<int>(s.Days.size()) * 8 + 14, 120, 480));

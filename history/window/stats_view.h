@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class QChartView;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -57,12 +59,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Start(Day_Key from, Day_Key to);
     void Done(std::uint64_t request, std::shared_ptr<const Span_Stats> stats,
               std::weak_ptr<const History> of);
     void Fill();
+    void Lay_Out(int columns);
     // While shown: works the span out again once the window holds another history (the first
     // look, then every log read).
     void Check_History();
@@ -83,6 +87,9 @@ private:
     QTableWidget* stuck_ = nullptr;
     QTableWidget* spikes_ = nullptr;
     QTableWidget* months_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    std::vector<std::pair<QLabel*, QWidget*>> sections_; // a heading (or none) and its figure
+    int columns_ = 0;
 
     std::shared_ptr<const Span_Stats> shown_;
     std::weak_ptr<const History> shown_of_; // the history the shown span was worked out from
