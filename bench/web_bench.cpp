@@ -1,6 +1,9 @@
 // The web server's answers, without the network: /metrics and a whole day's /api/day against
-// answers that read no records (a built-in file) and that copy the same day out (its CSV), and
-// following the running log alone and while 50 live pages poll it every second.
+// answers that read no records (a built-in file) and that copy the same day out (its CSV),
+// following the running log alone and while 50 live pages poll it every second, and a year's
+// statistics made and kept.
+#include "history_stats.h"
+#include "stats_json.h"
 #include "temp_dir.h"
 #include "web_json.h"
 #include "web_site.h"
@@ -201,6 +204,71 @@ void BM_Year_Open_To_First_Page(benchmark::State& state) {
     state.counters["resident_bytes_per_year"] = held;
 }
 BENCHMARK(BM_Year_Open_To_First_Page)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A year's /api/stats: made afresh after the logs changed (a record of a later day appended and
+// followed, outside the span), and kept while they have not, against the floor of the same
+// figures worked out straight from a history already read.
+struct Served_Year {
+    Temp_Dir Dir;
+    tazel::Web_Site Site{Dir.Path(), std::nullopt};
+    int Next = 0;
+    Served_Year() {
+        tazel::bench::Write_Year_Logs(Dir.Path());
+        Site.Follow();
+    }
+    void Change_Logs() {
+        std::ofstream out(Dir / Running, std::ios::binary | std::ios::app);
+        out << Record_Line(Next++);
+        out.close();
+        Site.Follow();
+    }
+};
+
+Served_Year& The_Year() {
+    static Served_Year* year = new Served_Year;
+    return *year;
+}
+
+constexpr const char* Year_Stats = "/api/stats?from=2013-01-01&to=2013-12-31";
+
+void BM_Floor_Year_Stats_Of_History(benchmark::State& state) {
+    auto& year = The_Year();
+    tazel::History history(year.Dir.Path());
+    history.Refresh();
+    for (auto _ : state) {
+        auto json = tazel::Stats_Json(tazel::Stats_Of_History(history, tazel::Day_Key{2013, 1, 1},
+                                                              tazel::Day_Key{2013, 12, 31}));
+        benchmark::DoNotOptimize(json.data());
+    }
+}
+BENCHMARK(BM_Floor_Year_Stats_Of_History)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Year_Stats_First_Answer(benchmark::State& state) {
+    auto& year = The_Year();
+    for (auto _ : state) {
+        state.PauseTiming();
+        year.Change_Logs();
+        state.ResumeTiming();
+        auto response = year.Site.Answer("GET", Year_Stats, std::nullopt);
+        if (response.Status != 200)
+            state.SkipWithError(("status " + std::to_string(response.Status)).c_str());
+        benchmark::DoNotOptimize(response.Body.data());
+    }
+}
+BENCHMARK(BM_Year_Stats_First_Answer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// As the server answers it, without a worker: the kept JSON and its gzip.
+void BM_Year_Stats_Kept_Answer(benchmark::State& state) {
+    auto& year = The_Year();
+    year.Site.Answer("GET", Year_Stats, std::nullopt);
+    for (auto _ : state) {
+        auto response = year.Site.Answer_At_Once("GET", Year_Stats, std::nullopt);
+        if (!response || response->Status != 200)
+            state.SkipWithError("not kept");
+        benchmark::DoNotOptimize(response->Body.data());
+    }
+}
+BENCHMARK(BM_Year_Stats_Kept_Answer)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     try {
         tazel::History_Window window(options.Dir, options.Day, options.From, options.To);
         one_window.Raise_On_Request(&window);
+        if (options.Statistics)
+            window.Open_Statistics();
         window.show();
         const int status = app.exec();
         // Closed while years of logs are still being read: the history writes nothing, so the

@@ -66,6 +66,8 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
             options.To = day();
         } else if (arg == "--data-dir") {
             options.Data_Dir = true;
+        } else if (arg == "--statistics") {
+            options.Statistics = true;
         } else if (arg == "--png") {
             options.Png_File = value();
         } else if (arg == "--events-csv") {

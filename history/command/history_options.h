@@ -19,7 +19,7 @@ inline constexpr std::string_view History_Usage_Text =
     "                             [--png FILE] [--events-csv FILE] [--records-csv FILE]\n"
     "                             [--stats-json FILE] [--profile-csv FILE] [--histogram-csv FILE]\n"
     "                             [--gaps-csv FILE] [--report FILE.pdf] [--paper a4|letter]\n"
-    "                             [--sustained-minutes N] [--gap-minutes N]\n"
+    "                             [--sustained-minutes N] [--gap-minutes N] [--statistics]\n"
     "                             [--openmetrics FILE]\n"
     "       Tazel_Morvish_History [DIR | --data-dir] --serve [ADDRESS:]PORT [--auth-file FILE]\n"
     "\n"
@@ -33,6 +33,8 @@ inline constexpr std::string_view History_Usage_Text =
     "  --from DAY, --to DAY\n"
     "                     the span of days of the exports and of the range view, both\n"
     "                     inclusive (default: every day; with --day alone, that day)\n"
+    "  --statistics       opens the window on its Statistics tab, of --from/--to's span\n"
+    "                     (default: the last 30 days found)\n"
     "  --png FILE         draws the charts of --day into a 1200x1000 picture, without a window\n"
     "                     or a display, in the format its name asks for: .png, .jpg or .jpeg,\n"
     "                     .svg, .pdf (- writes PNG to standard output)\n"
@@ -98,7 +100,8 @@ struct History_Options {
     std::optional<std::string> OpenMetrics;
     std::optional<std::string> Serve; // [ADDRESS:]PORT, checked by the server
     std::optional<std::string> Auth_File;
-    bool Data_Dir = false; // Dir is to be the user's data directory
+    bool Data_Dir = false;   // Dir is to be the user's data directory
+    bool Statistics = false; // the window opens on its Statistics tab
     bool Help = false;
 
     bool Exports() const {

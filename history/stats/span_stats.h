@@ -211,8 +211,6 @@ private:
     std::optional<int> day_first_offset_, day_last_offset_;
 };
 
-// Every figure of one span, fed from a reader's records.
-
 // The time `minutes` after `time`, in its zone (seconds 0): the minutes a gap left out.
 Record_Time Minutes_After(const Record_Time& time, std::int64_t minutes);
 

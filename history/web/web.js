@@ -420,8 +420,193 @@ async function Show_Range() {
     }
 }
 
+// --- The statistics -------------------------------------------------------------------------
+
+function Fixed(value, digits) {
+    return value === null || value === undefined ? "" : Number(value).toFixed(digits);
+}
+
+function Percent(share) {
+    return share === null || share === undefined ? "" : (100 * share).toFixed(2) + " %";
+}
+
+// "2014-01-02T03:04:00-06:00" as "2014-01-02 03:04": the zone is the records' own.
+function Time_Text(iso) {
+    return iso ? iso.slice(0, 10) + " " + iso.slice(11, 16) : "";
+}
+
+// A palette colour with some transparency, for a band behind a line.
+function Translucent(name, alpha) {
+    const hex = Palette(name);
+    const n = parseInt(hex.slice(1), 16);
+    return "rgba(" + (n >> 16) + ", " + ((n >> 8) & 255) + ", " + (n & 255) + ", " + alpha + ")";
+}
+
+function Stats_Chart(id, config) {
+    if (typeof Chart === "undefined")
+        return;
+    const canvas = document.getElementById(id);
+    const old = charts.get(id);
+    if (old)
+        old.destroy();
+    config.options = Object.assign({animation: false, maintainAspectRatio: false}, config.options);
+    charts.set(id, new Chart(canvas, config));
+    canvas.dataset.points = config.data.datasets.map(d => d.data.filter(v => v !== null && (v.y === undefined || v.y !== null)).length).join(",");
+}
+
+// A heatmap of days down and hours across, blue below 60 Hz and red above, drawn straight on
+// its canvas: a year is 8,760 cells, more than a chart library wants to be handed.
+function Draw_Heatmap(rows) {
+    const canvas = document.getElementById("stats-heatmap");
+    const width = canvas.parentElement.clientWidth || 960;
+    // A year in some 365 pixels; a few days each a row that can be read.
+    const cell_height = Math.max(1, Math.min(16, Math.floor(400 / Math.max(1, rows.length))));
+    const label = 80;
+    canvas.width = width;
+    canvas.height = Math.max(40, rows.length * cell_height + 20);
+    const ctx = canvas.getContext("2d");
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    const values = rows.flatMap(r => r.mean_mhz.filter(v => v !== null).map(Math.abs)).sort((a, b) => a - b);
+    // The scale's end at the 99th percentile, so that one wild hour does not wash out the rest.
+    const scale = values.length ? Math.max(1, values[Math.floor(0.99 * (values.length - 1))]) : 1;
+    const cell_width = (width - label) / 24;
+    const low = Palette("--colour-low"), high = Palette("--colour-high");
+    ctx.font = "10px sans-serif";
+    ctx.fillStyle = "#1d1d1d";
+    for (let h = 0; h < 24; h += 3)
+        ctx.fillText(String(h).padStart(2, "0") + ":00", label + h * cell_width, 10);
+    rows.forEach((row, i) => {
+        const y = 14 + i * cell_height;
+        if (cell_height >= 12 || (row.day.endsWith("-01") && cell_height * rows.length > 24 * 12)) {
+            ctx.fillStyle = "#1d1d1d";
+            ctx.fillText(row.day, 0, y + Math.min(cell_height, 10));
+        }
+        row.mean_mhz.forEach((v, h) => {
+            if (v === null)
+                return;
+            ctx.globalAlpha = Math.min(1, Math.abs(v) / scale);
+            ctx.fillStyle = v < 0 ? low : high;
+            ctx.fillRect(label + h * cell_width, y, Math.ceil(cell_width), cell_height);
+        });
+        ctx.globalAlpha = 1;
+    });
+    canvas.dataset.cells = String(rows.reduce((n, r) => n + r.mean_mhz.filter(v => v !== null).length, 0));
+    document.getElementById("stats-heatmap-scale").textContent = "full colour at " + scale.toFixed(1) + " mHz or more";
+}
+
+// A table's rows, or one that says there are none.
+function Rows_Or_None(tbody, rows) {
+    if (rows.length) {
+        Replace_Rows(tbody, rows);
+        return;
+    }
+    const td = Element("td", "None in this span.", "none");
+    td.colSpan = tbody.closest("table").querySelectorAll("th").length;
+    const tr = Row([td]);
+    tr.className = "none";
+    Replace_Rows(tbody, [tr]);
+}
+
+function Show_Stats_Figures(stats) {
+    const d = stats.distribution, q = stats.quality;
+    document.getElementById("stats-span").textContent = stats.span.from === null ? "No records in this span." :
+        stats.span.from + " to " + stats.span.to + ": " + stats.span.records + " records";
+    const summary = [
+        ["Minutes recorded", "records", q.recorded_minutes],
+        ["Of the span's minutes", "span_minutes", q.span_minutes],
+        ["Recorded share", "recorded_share", Percent(q.recorded_share)],
+        ["Mean mHz", "mean_mhz", Fixed(d.mean_mhz, 3)],
+        ["Standard deviation mHz", "std_mhz", Fixed(d.std_mhz, 3)],
+        ["Lowest mHz", "lowest_mhz", d.lowest ? Fixed(d.lowest.mhz, 3) + " at " + Time_Text(d.lowest.at) : ""],
+        ["Highest mHz", "highest_mhz", d.highest ? Fixed(d.highest.mhz, 3) + " at " + Time_Text(d.highest.at) : ""],
+        ["Below the band", "outside_low", d.outside_band.low + " (" + Percent(d.outside_band.low_share) + ")"],
+        ["Above the band", "outside_high", d.outside_band.high + " (" + Percent(d.outside_band.high_share) + ")"],
+        ...d.beyond.map(b => ["Beyond " + b.mhz + " mHz", "beyond_" + b.mhz, b.count + " (" + Percent(b.share) + ")"]),
+    ];
+    Replace_Rows(document.getElementById("stats-summary"), summary.map(([name, key, value]) => {
+        const tr = Row([name, Element("td", value, "value")]);
+        tr.dataset.key = key;
+        return tr;
+    }));
+    document.getElementById("stats-percentile-head").replaceChildren(...d.percentiles.map(p => Element("th", p.percent + " %")));
+    document.getElementById("stats-percentiles").replaceChildren(...d.percentiles.map(p => Element("td", Fixed(p.mhz, 3))));
+
+    // The histogram's bins, coloured by the side of the band they lie on.
+    const band_mhz = 50;
+    Stats_Chart("chart-histogram", {
+        type: "bar",
+        data: {datasets: [{label: "Minutes", data: d.histogram.map(([bin, count]) => ({x: bin + 0.5, y: count})),
+                           backgroundColor: d.histogram.map(([bin]) => Palette(bin < -band_mhz ? "--colour-low" : bin >= band_mhz ? "--colour-high" : "--colour-band")),
+                           barPercentage: 1, categoryPercentage: 1}]},
+        options: {parsing: false, scales: {x: {type: "linear", title: {display: true, text: "mHz from 60 Hz"}}, y: {title: {display: true, text: "minutes"}}},
+                  plugins: {legend: {display: false}, title: {display: true, text: "Minutes by deviation (1 mHz bins)"}}},
+    });
+
+    const minutes = stats.hour.minutes;
+    Stats_Chart("chart-hour", {
+        type: "line",
+        data: {labels: minutes.map(m => ":" + String(m.minute).padStart(2, "0")),
+               datasets: [
+                   {label: "Lowest", data: minutes.map(m => m.lowest_mhz), borderWidth: 0, pointRadius: 0, fill: false},
+                   {label: "Highest", data: minutes.map(m => m.highest_mhz), borderWidth: 0, pointRadius: 0,
+                    fill: "-1", backgroundColor: Translucent("--colour-capacity", 0.2)},
+                   {label: "Mean", data: minutes.map(m => m.mean_mhz), borderColor: Palette("--colour-frequency"),
+                    backgroundColor: Palette("--colour-frequency"), borderWidth: 1.5, pointRadius: 0},
+               ]},
+        options: {scales: {y: {title: {display: true, text: "mHz from 60 Hz"}}},
+                  plugins: {legend: {display: false}, title: {display: true, text: "By minute of the hour: mean, and lowest to highest"}}},
+    });
+
+    Replace_Rows(document.getElementById("stats-steps"), stats.hour.steps.map(b => Row([
+        ":" + String(b.minute).padStart(2, "0"), b.count, Fixed(b.mean_mhz, 3), Fixed(b.std_mhz, 3),
+        b.largest.length ? Fixed(b.largest[0].step_mhz, 3) : "", b.largest.length ? Time_Text(b.largest[0].at) : "",
+    ])));
+
+    Draw_Heatmap(stats.day.heatmap);
+
+    const sustained = stats.sustained.events;
+    Rows_Or_None(document.getElementById("stats-events"), sustained.map(e => {
+        const tr = Row([e.side, Time_Text(e.start), Time_Text(e.end), e.minutes, e.extreme_hz]);
+        tr.className = e.side;
+        return tr;
+    }));
+    Rows_Or_None(document.getElementById("stats-gaps"), q.gaps.map(g => Row([Time_Text(g.start), Time_Text(g.end), g.minutes])));
+    Rows_Or_None(document.getElementById("stats-stuck"), q.stuck.map(r => Row([Time_Text(r.start), Time_Text(r.end), r.records, Fixed(r.mhz, 3)])));
+    Rows_Or_None(document.getElementById("stats-spikes"), q.spikes.map(p => Row([Time_Text(p.at), Fixed(p.mhz, 3), Fixed(p.previous_mhz, 3), Fixed(p.next_mhz, 3)])));
+    Replace_Rows(document.getElementById("stats-month-rows"), stats.months.map(m => Row([
+        m.month, m.records, Fixed(m.mean_mhz, 3), Fixed(m.std_mhz, 3), m.outside_low, m.outside_high,
+        m.events_low, m.events_high, m.sustained_low, m.sustained_high, m.largest_step ? Fixed(m.largest_step.step_mhz, 3) : "",
+    ])));
+    document.body.dataset.shown = "stats";
+}
+
+async function Show_Stats() {
+    const from = document.body.dataset.from || "", to = document.body.dataset.to || "";
+    document.getElementById("stats-from").value = from;
+    document.getElementById("stats-to").value = to;
+    const query = [from && "from=" + from, to && "to=" + to].filter(Boolean).join("&");
+    const address = "/api/stats" + (query ? "?" + query : "");
+    document.getElementById("stats-json").href = address;
+    document.getElementById("stats-form").addEventListener("submit", event => {
+        event.preventDefault();
+        const f = document.getElementById("stats-from").value, t = document.getElementById("stats-to").value;
+        const chosen = [f && "from=" + f, t && "to=" + t].filter(Boolean).join("&");
+        window.location.assign("/stats" + (chosen ? "?" + chosen : ""));
+    });
+    document.getElementById("stats-span").textContent = "Working out the statistics...";
+    try {
+        Show_Stats_Figures(await Get_Json(address));
+    } catch (e) {
+        Show_Problem(String(e.message || e));
+    }
+}
+
 function Start() {
     const view = document.body.dataset.view;
+    if (view === "stats") {
+        Show_Stats();
+        return;
+    }
     if (view === "range") {
         Show_Range();
         return;

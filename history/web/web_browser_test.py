@@ -146,7 +146,75 @@ def check_day_view(browser, work, day, records_on_day):
               "%s: %s drew %s points, not %d a line" % (day, chart, points, records_on_day))
 
 
+def near(text, value):
+    """A figure shown to 3 decimals is the JSON's number."""
+    try:
+        return value is not None and abs(float(text) - value) <= 0.0005 + 1e-9
+    except ValueError:
+        return False
+
+
+def check_stats_view(browser, query):
+    """Every figure the statistics page shows is /api/stats's for its span."""
+    browser.page("Page.navigate", {"url": base_address + "/stats" + query})
+    check(browser.wait_for("document.body.dataset.shown === 'stats'", 20),
+          "the statistics page filled itself")
+    answer = fetch_status(browser, "/api/stats" + query)
+    check(answer[0] == 200 and answer[1] == "application/json", "/api/stats: %s" % answer[:2])
+    stats = json.loads(answer[2])
+    d, q = stats["distribution"], stats["quality"]
+    check(d["count"] > 0, "the span has records to compare")
+    summary = dict(browser.evaluate("[...document.querySelectorAll('#stats-summary tr')]"
+                                    ".map(r => [r.dataset.key, r.cells[1].textContent])"))
+    check(summary.get("records") == str(q["recorded_minutes"]), "records: %s" % summary)
+    check(summary.get("span_minutes") == str(q["span_minutes"]), "span minutes: %s" % summary)
+    for key in ("mean_mhz", "std_mhz"):
+        check(near(summary.get(key), d[key]), "%s: %s vs %s" % (key, summary.get(key), d[key]))
+    for key in ("lowest", "highest"):
+        shown = summary.get(key + "_mhz", "")
+        check(near(shown.split(" at ")[0], d[key]["mhz"]) and
+              shown.endswith(d[key]["at"][:10] + " " + d[key]["at"][11:16]),
+              "%s: %s vs %s" % (key, shown, d[key]))
+    check(summary.get("outside_low", "").split(" ")[0] == str(d["outside_band"]["low"]) and
+          summary.get("outside_high", "").split(" ")[0] == str(d["outside_band"]["high"]),
+          "outside the band: %s" % summary)
+    shown = browser.evaluate("[...document.querySelectorAll('#stats-percentiles td')]"
+                             ".map(c => c.textContent)")
+    check(len(shown) == len(d["percentiles"]) and
+          all(near(t, p["mhz"]) for t, p in zip(shown, d["percentiles"])),
+          "percentiles: %s vs %s" % (shown, d["percentiles"]))
+    bars = browser.evaluate("Chart.getChart(document.getElementById('chart-histogram'))"
+                            ".data.datasets[0].data.map(p => [p.x - 0.5, p.y])")
+    check(bars == d["histogram"], "the histogram's bars are its bins")
+    hour = browser.evaluate("Chart.getChart(document.getElementById('chart-hour'))"
+                            ".data.datasets.map(s => s.data)")
+    minutes = stats["hour"]["minutes"]
+    check(hour == [[m[k] for m in minutes] for k in ("lowest_mhz", "highest_mhz", "mean_mhz")],
+          "the profile around the hour is the minutes' lowest, highest and mean")
+    steps = browser.evaluate("[...document.querySelectorAll('#stats-steps tr')]"
+                             ".map(r => [...r.cells].map(c => c.textContent))")
+    check(len(steps) == 4 and all(row[1] == str(s["count"]) and near(row[2], s["mean_mhz"])
+                                  for row, s in zip(steps, stats["hour"]["steps"])),
+          "the hour-boundary steps: %s" % steps)
+    cells = sum(1 for row in stats["day"]["heatmap"] for v in row["mean_mhz"] if v is not None)
+    check(browser.evaluate("document.getElementById('stats-heatmap').dataset.cells") == str(cells),
+          "the heatmap drew a cell for each hour with records")
+    for table, rows in (("stats-events", stats["sustained"]["events"]), ("stats-gaps", q["gaps"]),
+                        ("stats-stuck", q["stuck"]), ("stats-spikes", q["spikes"]),
+                        ("stats-month-rows", stats["months"])):
+        count = browser.evaluate("document.querySelectorAll('#%s tr:not(.none)').length" % table)
+        check(count == len(rows), "%s: %s rows for %d" % (table, count, len(rows)))
+    months = browser.evaluate("[...document.querySelectorAll('#stats-month-rows tr')]"
+                              ".map(r => [r.cells[0].textContent, r.cells[1].textContent])")
+    check(months == [[m["month"], str(m["records"])] for m in stats["months"]],
+          "the months: %s" % months)
+
+
+base_address = None
+
+
 def main():
+    global base_address
     scratch = tempfile.mkdtemp(prefix="tazel-web-browser-")
     pages, work = os.path.join(scratch, "pages"), os.path.join(scratch, "work")
     os.makedirs(pages)
@@ -163,6 +231,7 @@ def main():
     try:
         port = int(server.stdout.readline())
         base = "http://127.0.0.1:%d" % port
+        base_address = base
         browser = Browser(os.path.join(scratch, "profile"))
 
         records = record_lines(work)
@@ -257,6 +326,11 @@ def main():
         check(labels == ["2013-12-28", today], "the range's axis says the year: %s" % labels)
         if screenshot_dir:
             browser.screenshot(os.path.join(screenshot_dir, "web-range.png"), 1300, 700)
+        check(browser.evaluate("document.querySelector('nav a[href=\"/stats\"]') !== null"),
+              "the pages link the statistics")
+        check_stats_view(browser, "?from=2013-12-28&to=" + today)
+        if screenshot_dir:
+            browser.screenshot(os.path.join(screenshot_dir, "web-stats.png"), 1300, 1000)
     finally:
         if browser:
             browser.close()

@@ -23,6 +23,7 @@ std::string Top(std::string_view heading) {
     std::string out = "<header>\n<h1>";
     out += Html_Escape(heading);
     out += "</h1>\n<nav id=\"nav\"><a href=\"/\">Live</a> <a href=\"/range\">Range of days</a> "
+           "<a href=\"/stats\">Statistics</a> "
            "<span id=\"day-links\"></span></nav>\n</header>\n";
     return out;
 }
@@ -122,6 +123,68 @@ std::string Range_Page_Html(std::optional<Day_Key> from, std::optional<Day_Key> 
 <p><a id="range-records-csv" href="/export/records.csv">Records (CSV)</a> <a id="range-events-csv" href="/export/events.csv">Events (CSV)</a></p>
 <div class="chart"><canvas id="chart-range" aria-label="Minutes outside the band per day"></canvas></div>
 <table class="range"><thead><tr><th>Day</th><th>Records</th><th>Of minutes</th><th>Events low</th><th>Events high</th><th>Minutes outside</th><th>Demand max MW</th><th>Wind max MW</th><th>Frequency min Hz</th><th>Frequency max Hz</th></tr></thead><tbody id="range-rows"></tbody></table>
+</section>
+</main>
+</body>
+</html>
+)";
+    return out;
+}
+
+std::string Stats_Page_Html(std::optional<Day_Key> from, std::optional<Day_Key> to) {
+    std::string out = Head("Grid conditions: statistics");
+    out += "<body data-view=\"stats\"";
+    if (from)
+        out += " data-from=\"" + Html_Escape(Day_Text(*from)) + "\"";
+    if (to)
+        out += " data-to=\"" + Html_Escape(Day_Text(*to)) + "\"";
+    out += ">\n";
+    out += Top("Grid conditions: statistics");
+    // Every figure is filled by the script from /api/stats, the same JSON as --stats-json.
+    out += R"(<main>
+<section>
+<form id="stats-form" action="/stats" method="get">
+<label>From <input type="date" name="from" id="stats-from"></label>
+<label>To <input type="date" name="to" id="stats-to"></label>
+<button type="submit">Show</button>
+</form>
+<p><span id="stats-span"></span> <a id="stats-json" href="/api/stats">JSON</a></p>
+</section>
+<section id="stats-distribution">
+<h2>Deviation from 60 Hz</h2>
+<table class="summary"><tbody id="stats-summary"></tbody></table>
+<h2>Percentiles</h2>
+<table class="stats"><thead><tr id="stats-percentile-head"></tr></thead><tbody><tr id="stats-percentiles"></tr></tbody></table>
+<div class="chart"><canvas id="chart-histogram" aria-label="Histogram of the deviation"></canvas></div>
+</section>
+<section id="stats-hour">
+<h2>Around the hour</h2>
+<div class="chart"><canvas id="chart-hour" aria-label="Mean deviation by minute of the hour"></canvas></div>
+<p class="key"><span class="key-entry"><span class="swatch mean"></span> mean</span> <span class="key-entry"><span class="swatch range"></span> lowest to highest</span></p>
+<h2>Hour-boundary step</h2>
+<table class="stats"><thead><tr><th>Minute</th><th>Steps</th><th>Mean mHz</th><th>Standard deviation mHz</th><th>Largest mHz</th><th>At</th></tr></thead><tbody id="stats-steps"></tbody></table>
+</section>
+<section id="stats-heatmap-section">
+<h2>Mean deviation by day and hour</h2>
+<div class="heatmap-frame"><canvas id="stats-heatmap" aria-label="Mean deviation by day and hour" width="960" height="240"></canvas></div>
+<p class="key"><span class="key-entry"><span class="swatch low"></span> below 60 Hz</span> <span class="key-entry"><span class="swatch high"></span> above 60 Hz</span> <span id="stats-heatmap-scale"></span></p>
+</section>
+<section id="stats-sustained">
+<h2>Sustained excursions</h2>
+<table class="stats"><thead><tr><th>Side</th><th>Start</th><th>End</th><th>Minutes</th><th>Extreme Hz</th></tr></thead><tbody id="stats-events"></tbody></table>
+</section>
+<section id="stats-quality">
+<h2>Data quality</h2>
+<h3>Gaps</h3>
+<table class="stats"><thead><tr><th>First missing</th><th>Last missing</th><th>Minutes</th></tr></thead><tbody id="stats-gaps"></tbody></table>
+<h3>Stuck values</h3>
+<table class="stats"><thead><tr><th>First</th><th>Last</th><th>Records</th><th>mHz</th></tr></thead><tbody id="stats-stuck"></tbody></table>
+<h3>Spikes</h3>
+<table class="stats"><thead><tr><th>At</th><th>mHz</th><th>Before mHz</th><th>After mHz</th></tr></thead><tbody id="stats-spikes"></tbody></table>
+</section>
+<section id="stats-months">
+<h2>By month</h2>
+<table class="stats"><thead><tr><th>Month</th><th>Minutes</th><th>Mean mHz</th><th>Standard deviation mHz</th><th>Outside low</th><th>Outside high</th><th>Events low</th><th>Events high</th><th>Sustained low</th><th>Sustained high</th><th>Largest step mHz</th></tr></thead><tbody id="stats-month-rows"></tbody></table>
 </section>
 </main>
 </body>

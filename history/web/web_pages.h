@@ -15,6 +15,8 @@ std::string Html_Escape(std::string_view text);
 std::string Live_Page_Html();
 std::string Day_Page_Html(Day_Key day);
 std::string Range_Page_Html(std::optional<Day_Key> from, std::optional<Day_Key> to);
+// The statistics of a span, drawn from /api/stats.
+std::string Stats_Page_Html(std::optional<Day_Key> from, std::optional<Day_Key> to);
 
 // The page script and styles, built into the program.
 std::string_view Web_Script();

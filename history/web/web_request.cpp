@@ -19,12 +19,14 @@ struct Fixed_Address {
     bool Page_For_People = false;
 };
 
-constexpr std::array<Fixed_Address, 11> Fixed_Addresses{{
+constexpr std::array<Fixed_Address, 13> Fixed_Addresses{{
     {"/", Web_Page::Live, false, true},
     {"/range", Web_Page::Range, true, true},
     {"/api/days", Web_Page::Api_Days, false},
     {"/api/live", Web_Page::Api_Live, false},
     {"/api/range", Web_Page::Api_Range, true},
+    {"/stats", Web_Page::Stats, true, true},
+    {"/api/stats", Web_Page::Api_Stats, true},
     {"/export/records.csv", Web_Page::Records_Csv, true},
     {"/export/events.csv", Web_Page::Events_Csv, true},
     {"/metrics", Web_Page::Metrics, false},

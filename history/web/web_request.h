@@ -19,6 +19,8 @@ enum class Web_Page {
     Api_Day,             // /api/day/YYYY-MM-DD
     Api_Live,            // /api/live: what the live page polls
     Api_Range,           // /api/range?from=&to=
+    Stats,               // /stats?from=&to=
+    Api_Stats,           // /api/stats?from=&to=
     Records_Csv,         // /export/records.csv?from=&to=
     Events_Csv,          // /export/events.csv?from=&to=
     Metrics,             // /metrics

@@ -22,6 +22,10 @@ TEST(Web_Request, Reads_Every_Address_With_Its_Days) {
         // An empty date field of the range form.
         {"/api/range?from=&to=2014-01-02", Web_Page::Api_Range, "", "", "2014-01-02"},
         {"/metrics", Web_Page::Metrics, "", "", ""},
+        {"/stats?from=2014-01-01&to=2014-12-31", Web_Page::Stats, "", "2014-01-01", "2014-12-31"},
+        {"/api/stats", Web_Page::Api_Stats, "", "", ""},
+        {"/api/stats?to=2014-01-02", Web_Page::Api_Stats, "", "", "2014-01-02"},
+        {"/stats?utm_source=mail&from=2014-01-01", Web_Page::Stats, "", "2014-01-01", ""},
         {"/assets/chart.js", Web_Page::Asset_Chart_Library, "", "", ""},
         {"/favicon.ico", Web_Page::Favicon, "", "", ""},
         // The pages a person opens leave a parameter they do not know unread.
@@ -84,6 +88,11 @@ TEST(Web_Request, Refuses_Malformed_Targets_And_Knows_No_Files) {
         {"/range?from=2014-02-30", 400},
         {"/api/range?day=2014-01-01", 400},
         {"/api/range?from", 400},
+        {"/api/stats?from=2014-01-01&x=1", 400},
+        {"/api/stats?to=2014-01-01&to=2014-01-02", 400},
+        {"/api/stats?from=2014-01-02&to=2014-01-01", 400},
+        {"/api/stats?from=2014-13-01", 400},
+        {"/api/stats/", 404},
         {"/export/events.csv?from=2014-01-01&", 400},
         {"/metrics?x=1", 400},
         {"/export/records.csv?from=2014-01-01%26to", 400},

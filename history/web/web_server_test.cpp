@@ -125,6 +125,60 @@ TEST_F(Web_Server, Downloads_Equal_The_Exports_Byte_For_Byte) {
     }
 }
 
+// The span's statistics are --stats-json's, kept while the logs stay as they are and made again
+// once a record is added; the address refuses what it does not know.
+TEST_F(Web_Server, Statistics_Equal_The_Export_And_Are_Kept_Until_The_Logs_Change) {
+    Start();
+    struct Span {
+        std::string Query;
+        std::vector<std::string> Options;
+    } spans[] = {
+        {"", {}},
+        {"?from=2013-12-29", {"--from", "2013-12-29"}},
+        {"?from=2013-12-28&to=2013-12-28", {"--from", "2013-12-28", "--to", "2013-12-28"}},
+        {"?from=2014-01-01", {"--from", "2014-01-01"}},
+    };
+    for (const auto& span : spans) {
+        SCOPED_TRACE(span.Query);
+        const Http_Answer first = Http_Get(port, "/api/stats" + span.Query);
+        ASSERT_EQ(first.Status, 200) << first.Body;
+        EXPECT_NE(first.Head.find("application/json"), std::string::npos);
+        auto options = span.Options;
+        options.insert(options.begin(), {"--stats-json", "-"});
+        EXPECT_EQ(first.Body, Export(options));
+        // The kept answer, gzipped too for who takes it.
+        EXPECT_EQ(Http_Get(port, "/api/stats" + span.Query).Body, first.Body);
+        const Http_Answer gzipped =
+            Http_Get(port, "/api/stats" + span.Query, "Accept-Encoding: gzip\r\n");
+        EXPECT_EQ(Gunzip(gzipped.Body), first.Body);
+    }
+
+    struct Refused {
+        std::string Target;
+        int Status;
+    } refused[] = {
+        {"/api/stats?from=2013-12-28&x=1", 400},
+        {"/api/stats?from", 400},
+        {"/api/stats?to=2013-12-29&to=2013-12-29", 400},
+        {"/api/stats?from=2013-12-29&to=2013-12-28", 400},
+        {"/api/stats?from=2013-02-29", 400},
+        {"/api/stats/2013", 404},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(Http_Get(port, r.Target).Status, r.Status) << r.Target;
+
+    const std::string before = Http_Get(port, "/api/stats").Body;
+    ASSERT_NE(before.find("\"records\":7,"), std::string::npos) << before;
+    Append(dir / Running, Rec("29", "00:05", "59.990"));
+    std::string after = before;
+    for (int i = 0; i < 50 && after == before; ++i) {
+        std::this_thread::sleep_for(100ms);
+        after = Http_Get(port, "/api/stats").Body;
+    }
+    EXPECT_NE(after.find("\"records\":8,"), std::string::npos) << after;
+    EXPECT_EQ(after, Export({"--stats-json", "-"}));
+}
+
 TEST_F(Web_Server, Answers_Hostile_Requests_In_Bounds_And_Goes_On_Serving) {
     Start();
     const std::string many_headers = [] {

@@ -1,6 +1,8 @@
 #include "web_site.h"
 
 #include "csv_export.h"
+#include "history_stats.h"
+#include "stats_json.h"
 #include "web_gzip.h"
 #include "web_json.h"
 #include "web_metrics.h"
@@ -204,7 +206,7 @@ bool Web_Site::Is_Large_Answer(std::string_view target) {
     const auto read = Read_Web_Target(target);
     const auto* route = std::get_if<Web_Route>(&read);
     return route && (route->Page == Web_Page::Api_Range || route->Page == Web_Page::Records_Csv ||
-                     route->Page == Web_Page::Events_Csv);
+                     route->Page == Web_Page::Events_Csv || route->Page == Web_Page::Api_Stats);
 }
 
 Web_Site::Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> credentials,
@@ -340,6 +342,71 @@ std::optional<Web_Site::Day_Answer> Web_Site::Cached_Day_Json(Day_Key day) const
     return json;
 }
 
+std::shared_ptr<const Web_Site::Stats_Answer> Web_Site::Kept_Stats(const Stats_Span& span) const {
+    std::lock_guard lock(cache_lock_);
+    const auto found = stats_cache_.find(span);
+    if (found != stats_cache_.end() && found->second->Generation == generation_)
+        return found->second;
+    return nullptr;
+}
+
+std::shared_ptr<const Web_Site::Stats_Answer> Web_Site::Made_Stats(const Stats_Span& span) const {
+    // A few spans kept: the ones the pages open are a handful at a time.
+    constexpr size_t Spans_Kept = 8;
+    if (auto kept = Kept_Stats(span))
+        return kept;
+    std::lock_guard making(stats_make_lock_);
+    if (auto kept = Kept_Stats(span))
+        return kept;
+    // Fed some weeks of days at a time, each under the history's lock for those days only, so
+    // a follow waits for a few weeks' figures at most, never for a year's.
+    constexpr size_t Days_A_Batch = 32;
+    const auto [from, to] = span;
+    const Day_Key first = from.value_or(Day_Key{0, 0, 0});
+    const Day_Key last = to.value_or(Day_Key{32767, 12, 31});
+    Stats_Builder builder({}, from, to);
+    std::optional<std::uint64_t> made_at;
+    std::optional<Day_Key> after;
+    for (bool more = true; more;) {
+        std::shared_lock lock(lock_);
+        // A follow between two batches leaves the answer of the generation it began in, which
+        // the next request then makes again.
+        if (!made_at)
+            made_at = generation_;
+        const Record_Store& store = history_.Store();
+        const auto& days = store.Days();
+        auto it = after ? days.upper_bound(*after) : days.lower_bound(first);
+        std::optional<Day_Key> batch_first, batch_last;
+        for (size_t n = 0; n < Days_A_Batch && it != days.end() && it->first <= last; ++n, ++it) {
+            if (!batch_first)
+                batch_first = it->first;
+            batch_last = it->first;
+        }
+        more = batch_last.has_value();
+        if (more) {
+            store.For_Each_Day(*batch_first, *batch_last, [&](const Day_Records& day) {
+                Feed_Day(builder, store.Zones(), day);
+            });
+            after = batch_last;
+        }
+    }
+    auto answer = std::make_shared<Stats_Answer>();
+    answer->Generation = *made_at;
+    answer->Json = Stats_Json(std::move(builder).Finish());
+    answer->Gzip = std::make_shared<const std::string>(Gzip(answer->Json));
+    std::lock_guard lock(cache_lock_);
+    if (stats_cache_.size() >= Spans_Kept && !stats_cache_.contains(span))
+        stats_cache_.clear();
+    stats_cache_[span] = answer;
+    return answer;
+}
+
+Web_Response Web_Site::Stats_Response(const Stats_Answer& answer) {
+    Web_Response response = Ok(Json_Type, answer.Json);
+    response.Gzip_Body = answer.Gzip;
+    return response;
+}
+
 Web_Response Web_Site::Answer(std::string_view method, std::string_view target,
                               std::optional<std::string_view> authorization) const {
     return *Answer_With(method, target, authorization, true);
@@ -397,6 +464,8 @@ std::optional<Web_Response> Web_Site::Answer_Route(std::string_view target, bool
         return Ok(Html_Type, With_Versioned_Assets(Day_Page_Html(*route.Day)));
     case Web_Page::Range:
         return Ok(Html_Type, With_Versioned_Assets(Range_Page_Html(route.From, route.To)));
+    case Web_Page::Stats:
+        return Ok(Html_Type, With_Versioned_Assets(Stats_Page_Html(route.From, route.To)));
     case Web_Page::Asset_Script: {
         auto response = Ok("text/javascript; charset=utf-8", std::string(Web_Script()));
         response.Gzip_Body = script_gzip_;
@@ -423,6 +492,21 @@ std::optional<Web_Response> Web_Site::Answer_Route(std::string_view target, bool
 }
 
 std::optional<Web_Response> Web_Site::Answer_Records(const Web_Route& route, bool wait) const {
+    if (route.Page == Web_Page::Api_Stats) {
+        // A span's statistics kept from before are answered at once, however large.
+        const Stats_Span span{route.From, route.To};
+        if (!wait) {
+            std::lock_guard first(first_lock_);
+            if (!read_once_)
+                return std::nullopt;
+        }
+        if (auto kept = Kept_Stats(span))
+            return Stats_Response(*kept);
+        if (!wait)
+            return std::nullopt;
+        Wait_For_First_Reading();
+        return Stats_Response(*Made_Stats(span));
+    }
     if (!wait) {
         // At once only the small answers, and only when the history is read and free: a
         // reading in progress, or a follow holding the history, sends the request to a worker.

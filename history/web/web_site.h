@@ -127,6 +127,20 @@ private:
     mutable std::mutex cache_lock_;
     mutable std::mutex make_lock_; // one day made at a time
     mutable std::map<Day_Key, Cached_Day> day_cache_;
+
+    // The statistics of a span take a while over years of logs: each span's JSON is kept, with
+    // its gzip, until the logs change, and a kept one is answered without a worker.
+    struct Stats_Answer {
+        std::uint64_t Generation = 0;
+        std::string Json;
+        std::shared_ptr<const std::string> Gzip;
+    };
+    using Stats_Span = std::pair<std::optional<Day_Key>, std::optional<Day_Key>>;
+    std::shared_ptr<const Stats_Answer> Kept_Stats(const Stats_Span& span) const;
+    std::shared_ptr<const Stats_Answer> Made_Stats(const Stats_Span& span) const;
+    static Web_Response Stats_Response(const Stats_Answer& answer);
+    mutable std::mutex stats_make_lock_; // one span made at a time: the others wait and take it
+    mutable std::map<Stats_Span, std::shared_ptr<const Stats_Answer>> stats_cache_; // cache_lock_
 };
 
 // The headers every answer carries: the pages may run only the server's own scripts and

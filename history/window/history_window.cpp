@@ -5,6 +5,7 @@
 #include "log_names.h"
 #include "number_text.h"
 #include "range_view.h"
+#include "stats_view.h"
 
 #include <QChart>
 #include <QCloseEvent>
@@ -283,6 +284,11 @@ void History_Window::Build_Controls() {
     tabs_ = new QTabWidget(this);
     tabs_->addTab(day_split, "Day");
     tabs_->addTab(range_, "Range of days");
+    // Asked for the history each time: the window moves from its first look to the whole.
+    stats_ = new Stats_View([this] { return std::shared_ptr<const History>(history_); }, this);
+    stats_->setObjectName("Stats_View");
+    stats_->Set_First_Span(range_from_, range_to_);
+    tabs_->addTab(stats_, "Statistics");
 
     status_ = new QLabel(this);
     status_->setObjectName("Status");
@@ -487,8 +493,14 @@ void History_Window::Whole_Day() {
     charts_->Whole_Day();
 }
 
+void History_Window::Open_Statistics() {
+    tabs_->setCurrentWidget(stats_);
+}
+
 void History_Window::Follow_Logs() {
-    if (reading_)
+    // The statistics being worked out read the history on another thread: it gains nothing
+    // until they are done, a second at most for a year.
+    if (reading_ || stats_->Busy())
         return;
     const auto today_before = history_->Running_Day();
     const auto days_before = history_->Days();

@@ -22,6 +22,7 @@ namespace tazel {
 
 class Day_Charts;
 class Range_View;
+class Stats_View;
 
 class History_Window : public QWidget {
 public:
@@ -53,6 +54,9 @@ public:
     QTableWidget* Event_Table() const { return event_table_; }
     QTableWidget* Summary_Table() const { return summary_table_; }
     Range_View* Range() const { return range_; }
+    Stats_View* Statistics() const { return stats_; }
+    // Turns to the Statistics tab: of the span given on the command line, if one was.
+    void Open_Statistics();
     QLabel* Status() const { return status_; }
 
     static constexpr int Follow_Interval_Ms = 1000;
@@ -90,6 +94,7 @@ private:
     QTableWidget* event_table_ = nullptr;
     QTableWidget* summary_table_ = nullptr;
     Range_View* range_ = nullptr;
+    Stats_View* stats_ = nullptr;
     QLabel* status_ = nullptr;
     QTimer* follow_timer_ = nullptr;
     bool reading_ = true;

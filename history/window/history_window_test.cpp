@@ -1,7 +1,10 @@
 #include "day_charts.h"
+#include "history_stats.h"
 #include "history_window.h"
 #include "qt_wait.h"
 #include "range_view.h"
+#include "stats_json.h"
+#include "stats_view.h"
 #include "temp_dir.h"
 
 #include <QApplication>
@@ -531,6 +534,73 @@ TEST(History_Window, TheRangeFollowsNewDaysWhileItEndsToday) {
     window.Follow_Logs();
     EXPECT_EQ(window.Range()->Table()->rowCount(), 3);
     EXPECT_EQ(window.Range()->Table()->item(2, 0)->text(), "2013-01-06");
+}
+
+// The Statistics tab's figures are Stats_Of_History's for the span chosen, worked out on a thread
+// of their own: nothing is shown when the request returns, the logs are not followed until it
+// is done, a newer span supersedes an older one, and closing with one under way is safe.
+TEST(History_Window, StatisticsAreTheSpansWorkedOutOffTheWindowsThread) {
+    Fixture_Logs logs;
+    auto window =
+        std::make_unique<History_Window>(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(window->Wait_For_First_Read());
+    Stats_View* stats = window->Statistics();
+    const auto count_before = window->Data().Store().Record_Count();
+    // The expected figures from histories of their own: the window's follows the logs on its
+    // timer meanwhile.
+    const auto expected = [&] {
+        History history(logs.dir.Path());
+        history.Refresh();
+        return Stats_Json(Stats_Of_History(history, Day_Key{2013, 1, 4}, Day_Key{2013, 1, 5}));
+    };
+    const std::string before = expected();
+    {
+        std::ofstream out(logs.dir / "Tazel_System_Conditions_Output.txt",
+                          std::ios::binary | std::ios::app);
+        out << Rec("01,05", 0, 5, "59.900");
+    }
+    const Day_Key first{2013, 1, 4}, last{2013, 1, 5};
+    stats->Show_Span(first, first);
+    stats->Show_Span(first, last); // supersedes the first span before it is shown
+    EXPECT_TRUE(stats->Busy());
+    EXPECT_EQ(stats->Shown(), nullptr) << "worked out on the window's thread";
+    window->Follow_Logs();
+    EXPECT_EQ(window->Data().Store().Record_Count(), count_before)
+        << "the history gained records while another thread read it";
+    ASSERT_TRUE(testing::Qt_Wait_Until([&] { return !stats->Busy(); }, std::chrono::seconds(10)));
+    ASSERT_NE(stats->Shown(), nullptr);
+    EXPECT_EQ(Stats_Json(*stats->Shown()), before);
+    EXPECT_EQ(stats->Summary()->item(0, 1)->text(), "63"); // 58 minutes and 5
+    EXPECT_EQ(stats->Summary()->item(3, 1)->text(),
+              QString::number(*stats->Shown()->Values.All.Mean(), 'f', 3));
+    ASSERT_EQ(stats->Months()->rowCount(), 1);
+    EXPECT_EQ(stats->Months()->item(0, 0)->text(), "2013-01");
+    EXPECT_EQ(stats->Months()->item(0, 6)->text(), "1"); // the low event's of 10:10 to 10:12
+
+    // Followed again once done; the new record is in the next span worked out.
+    window->Follow_Logs();
+    EXPECT_EQ(window->Data().Store().Record_Count(), count_before + 1);
+    stats->Refresh();
+    ASSERT_TRUE(testing::Qt_Wait_Until([&] { return !stats->Busy(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(Stats_Json(*stats->Shown()), expected());
+    EXPECT_EQ(stats->Summary()->item(0, 1)->text(), "64");
+
+    // Opened on the tab, it works out the last 30 days found by itself.
+    window.reset();
+    window =
+        std::make_unique<History_Window>(logs.dir.Path(), std::nullopt, std::nullopt, std::nullopt);
+    window->Open_Statistics();
+    window->show();
+    ASSERT_TRUE(
+        testing::Qt_Wait_Until([&] { return !window->Reading() && window->Statistics()->Shown(); },
+                               std::chrono::seconds(10)));
+    ASSERT_TRUE(testing::Qt_Wait_Until([&] { return !window->Statistics()->Busy(); },
+                                       std::chrono::seconds(10)));
+    EXPECT_EQ(window->Statistics()->Shown()->From, first);
+    EXPECT_EQ(window->Statistics()->Shown()->To, last);
+    // Closed with a span under way.
+    window->Statistics()->Show_Span(first, last);
+    window.reset();
 }
 
 } // namespace
