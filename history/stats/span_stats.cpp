@@ -84,7 +84,7 @@ std::optional<double> Boundary_Steps::Standard_Deviation() const {
     return sd ? std::optional(*sd / 3) : std::nullopt;
 }
 
-std::int64_t Weekday_Of(Day_Key day) {
+std::int64_t Weekday_From_Sunday(Day_Key day) {
     const std::int64_t days = Days_From_Civil(day.Year, day.Month, day.Day);
     return ((days + 4) % 7 + 7) % 7; // 1970-01-01 was a Thursday
 }
@@ -170,7 +170,7 @@ void Stats_Builder::Add(const Record_Time& time, std::int64_t minute, float freq
     if (time.Hour < 24 && time.Minute < 60) {
         const size_t clock = time.Hour * 60u + time.Minute;
         s.Clock_All[clock].Add(value);
-        const auto weekday = Weekday_Of(day);
+        const auto weekday = Weekday_From_Sunday(day);
         (weekday == 0 || weekday == 6 ? s.Clock_Weekends : s.Clock_Weekdays)[clock].Add(value);
     }
 

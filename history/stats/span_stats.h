@@ -212,7 +212,7 @@ private:
 };
 
 // Every figure of one span, fed from a reader's records.
-std::int64_t Weekday_Of(Day_Key day); // 0 Sunday to 6 Saturday
+std::int64_t Weekday_From_Sunday(Day_Key day); // 0 Sunday to 6 Saturday
 
 // The time `minutes` after `time`, in its zone (seconds 0): the minutes a gap left out.
 Record_Time Minutes_After(const Record_Time& time, std::int64_t minutes);

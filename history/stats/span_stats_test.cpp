@@ -256,9 +256,9 @@ TEST(Span_Stats, UnreadableFrequenciesAreLeftOut) {
 }
 
 TEST(Span_Stats, WeekdaysAndWeekends) {
-    EXPECT_EQ(Weekday_Of(Day_Key{1970, 1, 1}), 4);
-    EXPECT_EQ(Weekday_Of(Day_Key{2013, 1, 5}), 6);
-    EXPECT_EQ(Weekday_Of(Day_Key{2013, 1, 6}), 0);
+    EXPECT_EQ(Weekday_From_Sunday(Day_Key{1970, 1, 1}), 4);
+    EXPECT_EQ(Weekday_From_Sunday(Day_Key{2013, 1, 5}), 6);
+    EXPECT_EQ(Weekday_From_Sunday(Day_Key{2013, 1, 6}), 0);
     EXPECT_EQ(Iso_8601_Time(Minutes_After(Time("2012-12-31 23:59 CST"), 1)),
               "2013-01-01T00:00:00-06:00");
     EXPECT_EQ(Iso_8601_Time(Minutes_After(Time("2012-03-01 00:00 CST"), -1)),
