@@ -3,7 +3,7 @@
 // millisecond, which a day looked at now and then can afford.
 #pragma once
 
-#include "record_store.h"
+#include "day_records.h"
 
 #include <stdexcept>
 #include <string>

@@ -92,4 +92,9 @@ Day_Summary Summarise_Day(const Record_Store& store, const Day_Records& day,
     return summary;
 }
 
+std::shared_ptr<const Day_Summary> Summarise_Records(const Record_Store& store,
+                                                     const Day_Records& day) {
+    return std::make_shared<const Day_Summary>(Summarise_Day(store, day, {}));
+}
+
 } // namespace tazel

@@ -1,7 +1,6 @@
 #include "record_store.h"
 
 #include "day_seal.h"
-#include "day_summary.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,10 +13,6 @@ constexpr size_t Minutes_Per_Day = 1440;
 // Fields 9 to 20 as the monitor writes them run to about 60 bytes; a day a little over is
 // better than one grown to twice its size.
 constexpr size_t Usual_Text_Size = 64;
-
-bool Before(const Stored_Record& a, std::int64_t minute, std::uint16_t zone) {
-    return a.Minute < minute || (a.Minute == minute && a.Zone < zone);
-}
 
 } // namespace
 
@@ -63,20 +58,11 @@ struct Record_Store::Opened_Days {
     std::list<std::pair<Day_Key, std::shared_ptr<const Day_Records>>> Days; // last used first
 };
 
-Record_Store::Record_Store() : opened_(std::make_unique<Opened_Days>()) {}
+Record_Store::Record_Store(Summarise summarise)
+    : opened_(std::make_unique<Opened_Days>()), summarise_(std::move(summarise)) {}
 Record_Store::Record_Store(Record_Store&&) noexcept = default;
 Record_Store& Record_Store::operator=(Record_Store&&) noexcept = default;
 Record_Store::~Record_Store() = default;
-
-void Take_Readings(const Record& record, Stored_Record& stored) {
-    stored.Frequency = record.Frequency;
-    stored.Time_Error = record.Time_Error;
-    stored.Demand = static_cast<float>(record.Demand);
-    stored.Capacity = static_cast<float>(record.Capacity);
-    stored.Wind = static_cast<float>(record.Wind);
-    stored.Wind_Percent = record.Wind_Percent;
-    stored.DC_Net = static_cast<float>(record.DC_Net);
-}
 
 std::uint16_t Record_Store::Zone_Index(std::string_view zone) {
     // A log holds one or two zone texts for months on end.
@@ -95,7 +81,8 @@ std::uint16_t Record_Store::Zone_Index(std::string_view zone) {
 
 void Record_Store::Seal(Day_Key key, Held_Day& held) {
     held.sealed_ = Seal_Day(*held.open_);
-    held.summary_ = std::make_shared<const Day_Summary>(Summarise_Day(*this, *held.open_, {}));
+    if (summarise_)
+        held.summary_ = summarise_(*this, *held.open_);
     // What was just sealed is the likeliest day to be asked for next: the day before the one
     // being read, or the one a page shows.
     opened_->Keep(key, std::move(held.open_));
@@ -131,25 +118,12 @@ Day_Records& Record_Store::Open_For_Adding(Day_Key key, Held_Day& held) {
 
 Record_Store::Added Record_Store::Add_To_Day(Day_Key key, Held_Day& held,
                                              const Stored_Record& stored, std::string_view text) {
-    Day_Records& day = Open_For_Adding(key, held);
-    auto& records = day.Records;
-    Added added = Added::In_Order;
-    auto position = records.end();
-    if (!records.empty() && !Before(records.back(), stored.Minute, stored.Zone)) {
-        position = std::lower_bound(records.begin(), records.end(), stored,
-                                    [](const Stored_Record& r, const Stored_Record& s) {
-                                        return Before(r, s.Minute, s.Zone);
-                                    });
-        if (position->Minute == stored.Minute && position->Zone == stored.Zone)
-            return Added::Duplicate;
-        added = Added::Out_Of_Order;
-    }
-    const auto offset = static_cast<std::uint32_t>(day.Text.size());
-    day.Text.append(text);
-    records.insert(position, stored)->Text_Offset = offset;
+    const Day_Added added = tazel::Add_To_Day(Open_For_Adding(key, held), stored, text);
+    if (added == Day_Added::Duplicate)
+        return Added::Duplicate;
     ++held.count_;
     ++count_;
-    return added;
+    return added == Day_Added::In_Order ? Added::In_Order : Added::Out_Of_Order;
 }
 
 Record_Store::Added Record_Store::Add(const Record& record) {

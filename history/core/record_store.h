@@ -1,13 +1,14 @@
 // Every record read, by page day, each minute once. Ten years are five million records, so a
-// record is kept compact (its numbers for the charts and the sums, and the text of its readings
-// as written, in one block of text per day) and a day that no longer gains records is sealed:
+// record is kept compact (day_records.h) and a day that no longer gains records is sealed:
 // kept compressed, and opened again only when it is looked at.
 #pragma once
 
+#include "day_records.h"
 #include "record_line.h"
 #include "record_time.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,36 +22,6 @@
 namespace tazel {
 
 struct Day_Summary;
-
-struct Stored_Record {
-    std::int64_t Minute = 0;       // Minute_Key of its time
-    std::uint32_t Text_Offset = 0; // fields 9 to 20 as written, in its day's Text
-    std::uint16_t Text_Size = 0;
-    std::uint16_t Zone = 0; // index of its zone text in the store
-    std::uint8_t Hour = 0;
-    std::uint8_t Clock_Minute = 0;
-    std::uint8_t Second = 0;
-    // The monitor's own types: frequency and wind share are its singles; the whole numbers
-    // (demand, capacity, wind, net DC) are exact in a single up to 16,777,216.
-    float Frequency = 0;
-    float Time_Error = 0;
-    float Demand = 0;
-    float Capacity = 0;
-    float Wind = 0;
-    float Wind_Percent = 0;
-    float DC_Net = 0;
-};
-
-// The record's numbers as the store keeps them, from the record read.
-void Take_Readings(const Record& record, Stored_Record& stored);
-
-struct Day_Records {
-    Day_Key Day;
-    // In time order, by (Minute, Zone): a minute of another zone text at the same clock time
-    // (01:30 CDT and 01:30 CST at the end of daylight time) is another minute.
-    std::vector<Stored_Record> Records;
-    std::string Text;
-};
 
 // What the store holds of one day: the day whole while it may still gain records, or sealed.
 class Held_Day {
@@ -73,7 +44,13 @@ class Record_Store {
 public:
     enum class Added { In_Order, Out_Of_Order, Duplicate, Not_Placed };
 
-    Record_Store();
+    // What a day is summed up as when it is sealed: the store keeps it beside the sealed day.
+    // The history hands the store its summary of a day's records; a store given none keeps
+    // no summaries, and its days are summed up by opening them.
+    using Summarise = std::function<std::shared_ptr<const Day_Summary>(const Record_Store& store,
+                                                                       const Day_Records& day)>;
+
+    explicit Record_Store(Summarise summarise = {});
     Record_Store(Record_Store&&) noexcept;
     Record_Store& operator=(Record_Store&&) noexcept;
     ~Record_Store();
@@ -130,6 +107,7 @@ private:
     std::map<Day_Key, Held_Day> days_;
     std::set<Day_Key> open_days_;
     std::unique_ptr<Opened_Days> opened_;
+    Summarise summarise_;
     std::vector<std::string> zones_;
     std::unordered_map<std::string, std::uint16_t> zone_index_;
     std::uint16_t last_zone_ = 0;
