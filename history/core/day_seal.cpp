@@ -42,10 +42,6 @@ template <typename T> T Get_Planes(const unsigned char* plane, size_t stride, si
     return static_cast<T>(value);
 }
 
-bool Has_Text_Fields(std::string_view text) {
-    return static_cast<size_t>(std::count(text.begin(), text.end(), ',')) == Text_Fields - 1;
-}
-
 // The contexts are made once a thread: making one costs more than sealing a day.
 ZSTD_CCtx* Compressor() {
     thread_local std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(),
@@ -167,12 +163,8 @@ struct Column_Reader {
 std::string Seal_Day(const Day_Records& day) {
     const size_t n = day.Records.size();
     size_t text_size = 0;
-    for (const auto& r : day.Records) {
-        // Only a record read whole is stored: its text always has them.
-        if (!Has_Text_Fields({day.Text.data() + r.Text_Offset, r.Text_Size}))
-            throw Sealed_Day_Error("a record's text is not its twelve readings");
+    for (const auto& r : day.Records)
         text_size += r.Text_Size;
-    }
 
     thread_local std::string plain;
     plain.assign(Plane_Count * n, '\0');
@@ -194,12 +186,20 @@ std::string Seal_Day(const Day_Records& day) {
     for (const auto& r : day.Records)
         rest.emplace_back(day.Text.data() + r.Text_Offset, r.Text_Size);
     Column_Writer columns;
+    // A shape is two bytes a reading, a step nearly always one: room made once, not by doubling.
+    columns.Shapes.reserve(2 * Text_Fields * n);
+    columns.Steps.reserve(2 * Text_Fields * n);
     for (size_t k = 0; k < Text_Fields; ++k) {
+        const bool last = k + 1 == Text_Fields;
         columns.Last = 0;
         for (auto& field : rest) {
-            const size_t comma = std::min(field.find(','), field.size());
+            const size_t comma = field.find(',');
+            // Only a record read whole is stored: its text is always its twelve readings, the
+            // commas found on the way rather than counted beforehand.
+            if ((comma == std::string_view::npos) != last)
+                throw Sealed_Day_Error("a record's text is not its twelve readings");
             columns.Add(field.substr(0, comma));
-            field.remove_prefix(std::min(comma + 1, field.size()));
+            field.remove_prefix(last ? field.size() : comma + 1);
         }
     }
     const auto steps_size = static_cast<std::uint32_t>(columns.Steps.size());
