@@ -6,6 +6,8 @@
 #include "ten_year_logs.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
@@ -48,14 +50,26 @@ void BM_Window_Ten_Years(benchmark::State& state) {
         tazel::History_Window window(dirs.Ten_Years, std::nullopt, std::nullopt, std::nullopt);
         window.resize(1280, 860);
         window.show();
-        while (!window.Shown_Day() && Clock::now() - start < std::chrono::seconds(60))
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Looked at every few milliseconds from a running event loop, which sleeps in between
+        // as the program's own does: a loop spinning on processEvents would count its own
+        // processor time as the window's.
+        auto wait_until = [&](auto done, std::chrono::seconds limit) {
+            QEventLoop loop;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                if (done() || Clock::now() - start > limit)
+                    loop.quit();
+            });
+            look.start(2);
+            loop.exec();
+        };
+        wait_until([&] { return window.Shown_Day().has_value(); }, std::chrono::seconds(60));
         const auto shown = Clock::now();
-        if (!window.Wait_For_First_Read(120000)) {
+        wait_until([&] { return !window.Reading(); }, std::chrono::seconds(120));
+        if (window.Reading()) {
             state.SkipWithError("the ten years were not read");
             break;
         }
-        QApplication::processEvents();
         cpu = Cpu_Seconds() - cpu_start;
         first_day = std::chrono::duration<double>(shown - start).count();
         all_read = std::chrono::duration<double>(Clock::now() - start).count();
