@@ -42,10 +42,6 @@ template <typename T> T Get_Planes(const unsigned char* plane, size_t stride, si
     return static_cast<T>(value);
 }
 
-bool Has_Text_Fields(std::string_view text) {
-    return static_cast<size_t>(std::count(text.begin(), text.end(), ',')) == Text_Fields - 1;
-}
-
 // The contexts are made once a thread: making one costs more than sealing a day.
 ZSTD_CCtx* Compressor() {
     thread_local std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(),
@@ -71,41 +67,64 @@ constexpr unsigned char Negative = 1, Point = 2;
 struct Column_Writer {
     std::string Shapes, Steps, Kept_As_Written;
     std::int64_t Last = 0;
+    size_t Shapes_Size = 0, Steps_Size = 0;
 
-    void Add(std::string_view text) {
-        const bool negative = !text.empty() && text[0] == '-';
-        std::string_view digits = text.substr(negative ? 1 : 0);
-        const size_t point = digits.find('.');
-        const size_t before = std::min(point, digits.size());
-        const size_t after = point == std::string_view::npos ? 0 : digits.size() - point - 1;
-        std::int64_t whole = 0;
-        bool plain = before + after >= 1 && before + after <= Most_Digits && before <= 0xff;
-        for (size_t i = 0; plain && i < digits.size(); ++i) {
-            if (i == point)
-                continue;
-            plain = digits[i] >= '0' && digits[i] <= '9';
-            whole = whole * 10 + (digits[i] - '0');
+    // A shape is two bytes a reading and a step at most ten: the room is made once and written
+    // by hand, which a string's appends, a bound checked at each byte, cost as much as the rest.
+    explicit Column_Writer(size_t readings)
+        : Shapes(2 * readings, '\0'), Steps(10 * readings, '\0') {}
+    void Finish() {
+        Shapes.resize(Shapes_Size);
+        Steps.resize(Steps_Size);
+    }
+
+    // Takes the reading at the front of `field`, in one pass over its bytes, and returns its
+    // size: up to the comma that ends it, or the end of the field.
+    size_t Add_From(std::string_view field) {
+        const char* const start = field.data();
+        const char* const end = start + field.size();
+        const char* p = start;
+        const bool negative = p != end && *p == '-';
+        p += negative;
+        std::uint64_t digits = 0;
+        size_t before = 0, after = 0;
+        bool point = false, only_digits = true;
+        for (; p != end && *p != ','; ++p) {
+            const auto digit = static_cast<unsigned char>(*p - '0');
+            if (digit < 10) {
+                digits = digits * 10 + digit;
+                ++(point ? after : before);
+            } else if (*p == '.' && !point) {
+                point = true;
+            } else {
+                only_digits = false;
+            }
         }
+        const std::string_view text(start, static_cast<size_t>(p - start));
+        const bool plain =
+            only_digits && before + after >= 1 && before + after <= Most_Digits && before <= 0xff;
+        const auto whole = static_cast<std::int64_t>(digits);
         if (!plain) {
-            Shapes += static_cast<char>(Escaped);
-            Shapes += '\0';
+            Shapes[Shapes_Size++] = static_cast<char>(Escaped);
+            Shapes[Shapes_Size++] = '\0';
             Kept_As_Written.append(text);
             Kept_As_Written += ',';
-            return;
+            return text.size();
         }
-        Shapes += static_cast<char>((negative ? Negative : 0) |
-                                    (point != std::string_view::npos ? Point : 0) | (after << 2));
-        Shapes += static_cast<char>(before);
+        Shapes[Shapes_Size++] =
+            static_cast<char>((negative ? Negative : 0) | (point ? Point : 0) | (after << 2));
+        Shapes[Shapes_Size++] = static_cast<char>(before);
         const std::int64_t value = negative ? -whole : whole;
         const auto step = static_cast<std::uint64_t>(value - Last);
         Last = value;
         // Small either way: the sign in the lowest bit.
         std::uint64_t zigzag = (step << 1) ^ (step >> 63 ? ~std::uint64_t{0} : 0);
         while (zigzag >= 0x80) {
-            Steps += static_cast<char>(zigzag | 0x80);
+            Steps[Steps_Size++] = static_cast<char>(zigzag | 0x80);
             zigzag >>= 7;
         }
-        Steps += static_cast<char>(zigzag);
+        Steps[Steps_Size++] = static_cast<char>(zigzag);
+        return text.size();
     }
 };
 
@@ -167,12 +186,8 @@ struct Column_Reader {
 std::string Seal_Day(const Day_Records& day) {
     const size_t n = day.Records.size();
     size_t text_size = 0;
-    for (const auto& r : day.Records) {
-        // Only a record read whole is stored: its text always has them.
-        if (!Has_Text_Fields({day.Text.data() + r.Text_Offset, r.Text_Size}))
-            throw Sealed_Day_Error("a record's text is not its twelve readings");
+    for (const auto& r : day.Records)
         text_size += r.Text_Size;
-    }
 
     thread_local std::string plain;
     plain.assign(Plane_Count * n, '\0');
@@ -193,15 +208,20 @@ std::string Seal_Day(const Day_Records& day) {
     rest.reserve(n);
     for (const auto& r : day.Records)
         rest.emplace_back(day.Text.data() + r.Text_Offset, r.Text_Size);
-    Column_Writer columns;
+    Column_Writer columns(Text_Fields * n);
     for (size_t k = 0; k < Text_Fields; ++k) {
+        const bool last = k + 1 == Text_Fields;
         columns.Last = 0;
         for (auto& field : rest) {
-            const size_t comma = std::min(field.find(','), field.size());
-            columns.Add(field.substr(0, comma));
-            field.remove_prefix(std::min(comma + 1, field.size()));
+            const size_t size = columns.Add_From(field);
+            // Only a record read whole is stored: its text is always its twelve readings, the
+            // commas found on the way rather than counted beforehand.
+            if ((size < field.size()) == last)
+                throw Sealed_Day_Error("a record's text is not its twelve readings");
+            field.remove_prefix(last ? size : size + 1);
         }
     }
+    columns.Finish();
     const auto steps_size = static_cast<std::uint32_t>(columns.Steps.size());
     plain.append(reinterpret_cast<const char*>(&steps_size), 4);
     plain += columns.Shapes;

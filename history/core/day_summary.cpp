@@ -92,4 +92,9 @@ Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
     return summary;
 }
 
+std::shared_ptr<const Day_Summary> Summarise_Records(const Zone_Table& zones,
+                                                     const Day_Records& day) {
+    return std::make_shared<const Day_Summary>(Summarise_Day(zones, day, {}));
+}
+
 } // namespace tazel

@@ -6,6 +6,7 @@
 #include "day_records.h"
 #include "excursion_events.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,5 +48,11 @@ void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events)
 // `events` are every event in time order, as History::Events gives them.
 Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
                           std::span<const Excursion_Event> events);
+
+// What the store keeps of a day it seals, handed to it by whoever owns it: the summary of its
+// records alone. Its events can still change with the days after, so they are counted when
+// the summary is asked for.
+std::shared_ptr<const Day_Summary> Summarise_Records(const Zone_Table& zones,
+                                                     const Day_Records& day);
 
 } // namespace tazel

@@ -31,7 +31,7 @@ void Note_Day(std::vector<Day_Key>& days, Day_Key day) {
 
 // The later half of a first reading, read on a second thread into a store of its own.
 struct History::Part : Log_Sink {
-    Record_Store Store;
+    Record_Store Store{Summarise_Records};
     std::vector<Skipped_Line> Skipped;
     std::int64_t Lines_Skipped = 0;
     std::int64_t Duplicates = 0;

@@ -27,7 +27,8 @@ struct Refresh_Result {
 
 class History : private Log_Sink {
 public:
-    explicit History(std::filesystem::path dir) : logs_(std::move(dir)) {}
+    explicit History(std::filesystem::path dir)
+        : logs_(std::move(dir)), store_(Summarise_Records) {}
 
     const std::filesystem::path& Dir() const { return logs_.Dir(); }
 

@@ -1,7 +1,6 @@
 #include "record_store.h"
 
 #include "day_seal.h"
-#include "day_summary.h"
 
 #include <algorithm>
 #include <limits>
@@ -59,14 +58,16 @@ struct Record_Store::Opened_Days {
     std::list<std::pair<Day_Key, std::shared_ptr<const Day_Records>>> Days; // last used first
 };
 
-Record_Store::Record_Store() : opened_(std::make_unique<Opened_Days>()) {}
+Record_Store::Record_Store(Summarise_Sealed summarise)
+    : summarise_(summarise), opened_(std::make_unique<Opened_Days>()) {}
 Record_Store::Record_Store(Record_Store&&) noexcept = default;
 Record_Store& Record_Store::operator=(Record_Store&&) noexcept = default;
 Record_Store::~Record_Store() = default;
 
 void Record_Store::Seal(Day_Key key, Held_Day& held) {
     held.sealed_ = Seal_Day(*held.open_);
-    held.summary_ = std::make_shared<const Day_Summary>(Summarise_Day(zones_, *held.open_, {}));
+    if (summarise_)
+        held.summary_ = summarise_(zones_, *held.open_);
     // What was just sealed is the likeliest day to be asked for next: the day before the one
     // being read, or the one a page shows.
     opened_->Keep(key, std::move(held.open_));

@@ -41,7 +41,12 @@ class Record_Store {
 public:
     enum class Added { In_Order, Out_Of_Order, Duplicate, Not_Placed };
 
-    Record_Store();
+    // What the store keeps of a day it seals, made by whoever owns the store: a summary of the
+    // day's records, so that a range of years is summed up without opening them. The store
+    // itself knows nothing of summaries; without one, a sealed day is opened to be summed up.
+    using Summarise_Sealed = std::shared_ptr<const Day_Summary> (*)(const Zone_Table&,
+                                                                    const Day_Records&);
+    explicit Record_Store(Summarise_Sealed summarise = nullptr);
     Record_Store(Record_Store&&) noexcept;
     Record_Store& operator=(Record_Store&&) noexcept;
     ~Record_Store();
@@ -98,6 +103,7 @@ private:
     void Seal(Day_Key key, Held_Day& held);
     const Day_Records& View_Of(Day_Key key, const Held_Day& held, Day_Records& opened) const;
 
+    Summarise_Sealed summarise_ = nullptr;
     struct Opened_Days; // the few sealed days opened last, for Find_Day
     std::map<Day_Key, Held_Day> days_;
     std::set<Day_Key> open_days_;

@@ -33,9 +33,6 @@ constexpr std::string_view Html_Type = "text/html; charset=utf-8";
 constexpr std::string_view Json_Type = "application/json";
 constexpr std::string_view Text_Type = "text/plain; charset=utf-8";
 constexpr std::string_view Csv_Type = "text/csv; charset=utf-8";
-// The running log and the two days before it: the live day whole, with the events that ran
-// into it and the day before to go back to.
-constexpr size_t Dated_Logs_First = 3;
 constexpr std::string_view Metrics_Type = "text/plain; version=0.0.4; charset=utf-8";
 
 Web_Response Error(int status, std::string_view reason) {
@@ -211,8 +208,8 @@ bool Web_Site::Is_Large_Answer(std::string_view target) {
 
 Web_Site::Web_Site(std::filesystem::path dir, std::optional<Web_Credentials> credentials,
                    std::filesystem::path chart_library)
-    : history_(std::move(dir)), credentials_(std::move(credentials)),
-      chart_library_(Read_Whole_File(chart_library)) {
+    : reader_(std::move(dir), *this), history_(*reader_.Whole()),
+      credentials_(std::move(credentials)), chart_library_(Read_Whole_File(chart_library)) {
     // Compressed once here rather than for every page load.
     script_gzip_ = std::make_shared<const std::string>(Gzip(Web_Script()));
     style_gzip_ = std::make_shared<const std::string>(Gzip(Web_Style()));
@@ -236,40 +233,31 @@ std::string Web_Site::With_Versioned_Assets(std::string html) const {
 }
 
 Refresh_Result Web_Site::Follow() {
-    // The newest days of years of logs are read first, so the day being recorded is answered
-    // while the rest are read.
-    const bool first = [&] {
+    return reader_.Read();
+}
+
+void Web_Site::First_Look(std::shared_ptr<const History> look) {
+    {
         std::lock_guard lock(first_lock_);
-        return !read_once_ && !looked_;
-    }();
-    if (first) {
-        auto look = std::make_shared<History>(history_.Dir());
-        look->Read_Only_Newest(Dated_Logs_First);
-        try {
-            look->Refresh();
-        } catch (const std::system_error&) {
-            look.reset(); // the whole reading says why
-        }
-        {
-            std::lock_guard lock(first_lock_);
-            first_look_ = std::move(look);
-            looked_ = true;
-        }
-        first_read_.notify_all();
+        first_look_ = std::move(look);
+        looked_ = true;
     }
-    struct Tell_First_Reading {
-        Web_Site& site;
-        ~Tell_First_Reading() {
-            {
-                std::lock_guard lock(site.first_lock_);
-                site.read_once_ = true;
-                site.first_look_.reset();
-            }
-            site.first_read_.notify_all();
-        }
-    } tell{*this}; // also when the reading fails: the answers then say what is held
+    first_read_.notify_all();
+}
+
+void Web_Site::Whole_Read(const Refresh_Result&, const std::string&) {
+    // Also when the reading failed: the answers then say what is held.
+    {
+        std::lock_guard lock(first_lock_);
+        read_once_ = true;
+        first_look_.reset();
+    }
+    first_read_.notify_all();
+}
+
+Refresh_Result Web_Site::Refresh(History& whole) {
     std::unique_lock lock(lock_);
-    Refresh_Result result = history_.Refresh();
+    Refresh_Result result = whole.Refresh();
     if (result.Bytes_Read > 0)
         ++generation_;
     return result;
@@ -280,7 +268,7 @@ void Web_Site::Wait_For_First_Reading() const {
     first_read_.wait(lock, [&] { return read_once_; });
 }
 
-std::shared_ptr<const History> Web_Site::First_Look() const {
+std::shared_ptr<const History> Web_Site::Newest_Look() const {
     std::unique_lock lock(first_lock_);
     first_read_.wait(lock, [&] { return read_once_ || looked_; });
     return read_once_ ? nullptr : first_look_;
@@ -289,7 +277,7 @@ std::shared_ptr<const History> Web_Site::First_Look() const {
 std::optional<Web_Response> Web_Site::Answer_From_First_Look(const Web_Route& route) const {
     if (route.Page != Web_Page::Api_Live && route.Page != Web_Page::Api_Day)
         return std::nullopt;
-    const auto look = First_Look();
+    const auto look = Newest_Look();
     if (!look)
         return std::nullopt;
     if (route.Page == Web_Page::Api_Live)

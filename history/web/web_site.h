@@ -4,6 +4,7 @@
 #pragma once
 
 #include "history.h"
+#include "history_reader.h"
 #include "web_auth.h"
 
 #include <atomic>
@@ -51,7 +52,7 @@ std::string Whole_Body(const Web_Response& response);
 
 struct Web_Route;
 
-class Web_Site {
+class Web_Site : private History_Reader::User {
 public:
     // Reads nothing yet: Follow reads the logs. Answers from the records wait for the first
     // Follow to end; the pages and files built in do not, nor do the live day's: the first
@@ -100,10 +101,17 @@ private:
     std::optional<Day_Answer> Cached_Day_Json(Day_Key day) const;
     void Wait_For_First_Reading() const;
     // The newest logs, while the first Follow reads the rest; nothing once it has.
-    std::shared_ptr<const History> First_Look() const;
+    std::shared_ptr<const History> Newest_Look() const;
     std::optional<Web_Response> Answer_From_First_Look(const Web_Route& route) const;
 
-    History history_;
+    // The reader's stages: the first look answers the live day while every log is read, under
+    // lock_, into the history that answers everything once read.
+    void First_Look(std::shared_ptr<const History> look) override;
+    void Whole_Read(const Refresh_Result& result, const std::string& error) override;
+    Refresh_Result Refresh(History& whole) override;
+
+    History_Reader reader_;
+    const History& history_;
     std::optional<Web_Credentials> credentials_;
     std::string chart_library_;
     std::shared_ptr<const std::string> script_gzip_;

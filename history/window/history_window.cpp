@@ -68,10 +68,6 @@ std::filesystem::path Full_Path(std::filesystem::path dir) {
 // Where the window's size and place are kept between starts.
 constexpr const char* Geometry_Key = "window/geometry";
 
-// The running log and the two days before it: the day being recorded whole, and the day
-// before to go back to.
-constexpr size_t Dated_Logs_First = 3;
-
 // The running log's day is today while the monitor is still writing it: a log left by a
 // monitor that stopped long ago holds some past day.
 constexpr auto Running_Log_Current_For = std::chrono::hours(1);
@@ -101,7 +97,8 @@ const char* const Event_Columns[] = {"side", "start", "end", "min", "extreme", "
 History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key> first_day,
                                std::optional<Day_Key> range_from, std::optional<Day_Key> range_to,
                                QWidget* parent)
-    : QWidget(parent), history_(std::make_shared<History>(Full_Path(std::move(dir)))),
+    : QWidget(parent), reader_(Full_Path(std::move(dir)), *this),
+      history_(std::make_shared<History>(reader_.Dir())), first_day_(first_day),
       range_from_(range_from), range_to_(range_to) {
     setWindowTitle("Tazel Morvish history: " + QString::fromStdString(history_->Dir().string()));
     Build_Controls();
@@ -112,40 +109,30 @@ History_Window::History_Window(std::filesystem::path dir, std::optional<Day_Key>
     Connect_Handlers();
     status_->setText(
         QString("Reading %1 ...").arg(QString::fromStdString(history_->Dir().string())));
-    // Years of logs take a while to read: the window stays live meanwhile. The reader reads
-    // the newest logs first and hands them over to be shown, then reads every log into a
-    // history of its own and hands that over when it is done.
-    reader_ = std::thread([this, dir = history_->Dir(), first_day] {
-        auto look = std::make_shared<History>(dir);
-        look->Read_Only_Newest(Dated_Logs_First);
+    // Years of logs take a while to read: the window stays live meanwhile, and shows the
+    // newest days as soon as they are read.
+    reading_thread_ = std::thread([this] {
         try {
-            look->Refresh();
-            QMetaObject::invokeMethod(
-                this, [this, look, first_day] { First_Look_Done(look, first_day); },
-                Qt::QueuedConnection);
+            reader_.Read();
         } catch (const std::system_error&) {
-            // The whole reading says why.
+            // Whole_Read has said why.
         }
-        auto whole = std::make_shared<History>(dir);
-        auto first = std::make_shared<Refresh_Result>();
-        auto error = std::make_shared<std::string>();
-        try {
-            *first = whole->Refresh();
-        } catch (const std::system_error& e) {
-            *error = e.what();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, whole, first, error, first_day] {
-                First_Read_Done(whole, *first, *error, first_day);
-            },
-            Qt::QueuedConnection);
     });
 }
 
 History_Window::~History_Window() {
-    if (reader_.joinable())
-        reader_.join();
+    if (reading_thread_.joinable())
+        reading_thread_.join();
+}
+
+void History_Window::First_Look(std::shared_ptr<const History> look) {
+    QMetaObject::invokeMethod(
+        this, [this, look = std::move(look)] { First_Look_Done(look); }, Qt::QueuedConnection);
+}
+
+void History_Window::Whole_Read(const Refresh_Result& result, const std::string& error) {
+    QMetaObject::invokeMethod(
+        this, [this, result, error] { First_Read_Done(result, error); }, Qt::QueuedConnection);
 }
 
 bool History_Window::Wait_For_First_Read(int timeout_ms) {
@@ -155,26 +142,24 @@ bool History_Window::Wait_For_First_Read(int timeout_ms) {
     return !reading_;
 }
 
-void History_Window::First_Look_Done(std::shared_ptr<History> look,
-                                     std::optional<Day_Key> first_day) {
+void History_Window::First_Look_Done(std::shared_ptr<const History> look) {
     history_ = std::move(look);
     Fill_Day_List();
     const auto whole = history_->Whole_Days();
     const Day_Key newest =
         history_->Running_Day().value_or(whole.empty() ? Day_Key{} : whole.back());
-    const Day_Key wanted = first_day.value_or(newest);
+    const Day_Key wanted = first_day_.value_or(newest);
     if (std::binary_search(whole.begin(), whole.end(), wanted))
         Show_Day(wanted);
     status_->setText(QString("Reading the older days of %1 ...")
                          .arg(QString::fromStdString(history_->Dir().string())));
 }
 
-void History_Window::First_Read_Done(std::shared_ptr<History> whole, const Refresh_Result& first,
-                                     const std::string& error, std::optional<Day_Key> first_day) {
-    reader_.join();
+void History_Window::First_Read_Done(const Refresh_Result& first, const std::string& error) {
+    reading_thread_.join();
     reading_ = false;
     // The first look goes: whatever showed it is shown again from the whole reading at once.
-    history_ = std::move(whole);
+    history_ = reader_.Whole();
     if (!error.empty()) {
         Fill_Day_List();
         if (shown_)
@@ -186,8 +171,8 @@ void History_Window::First_Read_Done(std::shared_ptr<History> whole, const Refre
     }
     Fill_Day_List();
     const auto days = history_->Days();
-    if (first_day)
-        Show_Day(*first_day);
+    if (first_day_)
+        Show_Day(*first_day_);
     else if (shown_)
         Show_Day(*shown_); // the newest, or the one chosen since
     else if (!days.empty())
@@ -506,7 +491,7 @@ void History_Window::Follow_Logs() {
     const auto days_before = history_->Days();
     Refresh_Result result;
     try {
-        result = history_->Refresh();
+        result = reader_.Read();
     } catch (const std::system_error& e) {
         status_->setText(QString("Cannot read %1: %2")
                              .arg(QString::fromStdString(history_->Dir().string()), e.what()));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "history.h"
+#include "history_reader.h"
 
 #include <QWidget>
 #include <memory>
@@ -24,7 +25,7 @@ class Day_Charts;
 class Range_View;
 class Stats_View;
 
-class History_Window : public QWidget {
+class History_Window : public QWidget, private History_Reader::User {
 public:
     // Reads the directory on a thread of its own, the window live meanwhile; a directory that
     // cannot be read is said in the status line.
@@ -66,11 +67,13 @@ protected:
 
 private:
     void Build_Controls();
-    // The newest logs read: their newest day (or `first_day` if they hold it whole) is shown
-    // while the rest are read.
-    void First_Look_Done(std::shared_ptr<History> look, std::optional<Day_Key> first_day);
-    void First_Read_Done(std::shared_ptr<History> whole, const Refresh_Result& first,
-                         const std::string& error, std::optional<Day_Key> first_day);
+    // The reader's stages, told on its thread and handed to the window's.
+    void First_Look(std::shared_ptr<const History> look) override;
+    void Whole_Read(const Refresh_Result& result, const std::string& error) override;
+    // The newest logs read: their newest day (or the day asked for if they hold it whole) is
+    // shown while the rest are read.
+    void First_Look_Done(std::shared_ptr<const History> look);
+    void First_Read_Done(const Refresh_Result& first, const std::string& error);
     // Fits the window to the screen it opens on, or puts it back where it was last closed.
     void Place_Window();
     void Connect_Handlers();
@@ -80,9 +83,13 @@ private:
     void Event_Chosen();
     void Show_Status(const Refresh_Result& result);
 
+    // Reads on a thread of its own until the whole read is handed over, then on the window's
+    // to follow the logs.
+    History_Reader reader_;
     // What is shown: empty, then the newest logs, then every log. Touched only on the window's
     // thread; the reader hands each over when it is done with it.
-    std::shared_ptr<History> history_;
+    std::shared_ptr<const History> history_;
+    std::optional<Day_Key> first_day_; // asked for on the command line
     std::optional<Day_Key> shown_;
     std::optional<Day_Key> range_from_, range_to_;
 
@@ -98,7 +105,7 @@ private:
     QLabel* status_ = nullptr;
     QTimer* follow_timer_ = nullptr;
     bool reading_ = true;
-    std::thread reader_;
+    std::thread reading_thread_;
 };
 
 } // namespace tazel
