@@ -148,19 +148,21 @@ int main(int argc, char** argv) {
             tazel::Show_Connection_Notice(form, trouble->Line);
         return QStringList{QString::fromLocal8Bit(trouble->Line.c_str())};
     });
-    form.Set_After_Tick([&feeds, &form, &metrics, &metrics_server](const tazel::Tick_Outcome& tick,
-                                                                   const tazel::Monitor& m,
-                                                                   QWidget& window) {
-        if (metrics_server) {
-            const std::chrono::duration<double> now =
-                std::chrono::system_clock::now().time_since_epoch();
-            metrics.After_Tick(tick, m.Reading, form.Health(), now.count());
-            metrics_server->Publish(metrics.Text());
-        }
-        if (feeds)
-            feeds->After_Tick(tick, m, window);
-        tazel::Service_Notify::Tick_Returned(tazel::Service_Status_Text(tick, m));
-    });
+    form.Set_After_Tick(
+        [&feeds, &form, &metrics, &metrics_server,
+         fetch_duration = std::move(fetcher.Last_Duration)](
+            const tazel::Tick_Outcome& tick, const tazel::Monitor& m, QWidget& window) {
+            if (metrics_server) {
+                metrics.Set_Fetch_Duration(fetch_duration());
+                const std::chrono::duration<double> now =
+                    std::chrono::system_clock::now().time_since_epoch();
+                metrics.After_Tick(tick, m.Reading, form.Health(), now.count());
+                metrics_server->Publish(metrics.Text());
+            }
+            if (feeds)
+                feeds->After_Tick(tick, m, window);
+            tazel::Service_Notify::Tick_Returned(tazel::Service_Status_Text(tick, m));
+        });
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { tazel::Service_Notify::Stopping(); });
     form.show(); // starts the timer

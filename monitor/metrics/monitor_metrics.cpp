@@ -151,6 +151,12 @@ std::string Monitor_Metrics::Text() const {
                       "page names without a known offset counts as UTC).");
         Append_Sample(out, "tazel_morvish_monitor_page_timestamp_seconds", "", "", *page_time_);
     }
+    if (fetch_duration_) {
+        Append_Header(out, "tazel_morvish_monitor_fetch_duration_seconds", "gauge",
+                      "Seconds the fetcher that finished last ran, from its start to its end.");
+        Append_Sample(out, "tazel_morvish_monitor_fetch_duration_seconds", "", "",
+                      *fetch_duration_);
+    }
 
     Append_Header(out, "tazel_morvish_monitor_notice", "gauge",
                   "1 while the page-health notice of the kind is in force, else 0.");

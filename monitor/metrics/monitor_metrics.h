@@ -26,6 +26,10 @@ public:
     void After_Tick(const Tick_Outcome& tick, const Page_Reading& reading,
                     const Page_Health& health, double now);
 
+    // Seconds the fetcher that finished last took, from its start to its end; none until one
+    // has finished.
+    void Set_Fetch_Duration(std::optional<double> seconds) { fetch_duration_ = seconds; }
+
     // The exposition; every series is there from the start, at 0, except the times, which are
     // missing until they are known (a 0 would read as 1970).
     std::string Text() const;
@@ -40,6 +44,7 @@ private:
     std::optional<double> last_update_;
     std::optional<double> last_processed_;
     std::optional<double> page_time_;
+    std::optional<double> fetch_duration_;
     std::array<bool, Notice_Kinds> notices_{};
 };
 

@@ -74,6 +74,15 @@ TEST_F(Monitor_Metrics_Cycle, CountsEachUpdateUnderItsClassAndKeepsTheTimes) {
     EXPECT_TRUE(Has("tazel_morvish_monitor_notice{kind=\"labels_missing\"} 0"));
 }
 
+// Absent until a fetch has finished: a 0 would read as a fetch that took no time.
+TEST_F(Monitor_Metrics_Cycle, TheFetchDurationIsThereOnceAFetchHasFinished) {
+    Run();
+    EXPECT_EQ(metrics.Text().find("tazel_morvish_monitor_fetch_duration_seconds"),
+              std::string::npos);
+    metrics.Set_Fetch_Duration(2.5);
+    EXPECT_TRUE(Has("tazel_morvish_monitor_fetch_duration_seconds 2.5")) << metrics.Text();
+}
+
 TEST(Metrics_Server, AnswersWithTheTextLastPublishedAndNothingElse) {
     const int port = testing::Free_Port();
     std::string why;

@@ -4,6 +4,7 @@
 #include "fetcher_start.h"
 #include "page_address.h"
 #include "page_simulation.h"
+#include "qt_wait.h"
 #include "start_page_server.h"
 #include "temp_dir.h"
 #include "text_lines.h"
@@ -120,9 +121,10 @@ TEST_F(Server_Faults, EachIsOneFailedUpdateNamedInItsReasonAndTheMonitorGoesOn) 
     };
     // The fetch started at the last tick has ended (or the deadline came).
     auto wait_for_fetch = [](Fetcher_Runs& fetchers, Clock::time_point deadline) {
-        while (fetchers.Last_Report().ends_with("still running") && Clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        return !fetchers.Last_Report().ends_with("still running");
+        // What a fetcher says and how it ends arrive through the event loop, as between ticks.
+        return testing::Qt_Wait_Until(
+            [&] { return !fetchers.Last_Report().ends_with("still running"); },
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     };
     std::vector<std::unique_ptr<Run>> runs;
     // Every fetch at once, each in a directory of its own: the slow ones take the whole limit.
