@@ -1,8 +1,7 @@
 #include "monitor_metrics.h"
 
+#include "metrics_text.h"
 #include "record_time.h"
-
-#include <charconv>
 
 namespace tazel {
 
@@ -32,40 +31,6 @@ constexpr std::array<Notice_Row, 3> Notice_Rows{{
     {Notice_Kind::Labels_Missing, "labels_missing"},
     {Notice_Kind::Implausible_Reading, "implausible_reading"},
 }};
-
-void Append_Value(std::string& out, double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    out.append(text, end);
-}
-
-void Append_Header(std::string& out, std::string_view name, std::string_view type,
-                   std::string_view help) {
-    out += "# HELP ";
-    out += name;
-    out += ' ';
-    out += help;
-    out += "\n# TYPE ";
-    out += name;
-    out += ' ';
-    out += type;
-    out += '\n';
-}
-
-void Append_Sample(std::string& out, std::string_view name, std::string_view label_name,
-                   std::string_view label_value, double value) {
-    out += name;
-    if (!label_name.empty()) {
-        out += '{';
-        out += label_name;
-        out += "=\"";
-        out += label_value;
-        out += "\"}";
-    }
-    out += ' ';
-    Append_Value(out, value);
-    out += '\n';
-}
 
 int Failure_Index(Failure_Class failure) {
     for (size_t i = 0; i < Failure_Rows.size(); ++i)
@@ -116,53 +81,56 @@ void Monitor_Metrics::After_Tick(const Tick_Outcome& tick, const Page_Reading& r
 std::string Monitor_Metrics::Text() const {
     std::string out;
     out.reserve(2048);
-    Append_Header(out, "tazel_morvish_build_info", "gauge",
-                  "The program's version, as a label; always 1.");
+    Append_Metric_Header(out, "tazel_morvish_build_info", "gauge",
+                         "The program's version, as a label; always 1.");
     out += "tazel_morvish_build_info{version=\"";
     out += version_;
     out += "\"} 1\n";
 
-    Append_Header(out, "tazel_morvish_monitor_updates_processed_total", "counter",
-                  "Updates of the monitor processed since it started.");
-    Append_Sample(out, "tazel_morvish_monitor_updates_processed_total", "", "",
-                  static_cast<double>(processed_));
-    Append_Header(out, "tazel_morvish_monitor_updates_failed_total", "counter",
-                  "Updates of the monitor that failed since it started, by the class of the "
-                  "reason.");
+    Append_Metric_Header(out, "tazel_morvish_monitor_updates_processed_total", "counter",
+                         "Updates of the monitor processed since it started.");
+    Append_Metric_Sample(out, "tazel_morvish_monitor_updates_processed_total", "", "",
+                         static_cast<double>(processed_));
+    Append_Metric_Header(out, "tazel_morvish_monitor_updates_failed_total", "counter",
+                         "Updates of the monitor that failed since it started, by the class of the "
+                         "reason.");
     for (size_t i = 0; i < Failure_Rows.size(); ++i)
-        Append_Sample(out, "tazel_morvish_monitor_updates_failed_total", "reason",
-                      Failure_Rows[i].Label, static_cast<double>(failed_[i]));
+        Append_Metric_Sample(out, "tazel_morvish_monitor_updates_failed_total", "reason",
+                             Failure_Rows[i].Label, static_cast<double>(failed_[i]));
 
     if (last_update_) {
-        Append_Header(out, "tazel_morvish_monitor_last_update_timestamp_seconds", "gauge",
-                      "Unix time the last update ended, processed or failed.");
-        Append_Sample(out, "tazel_morvish_monitor_last_update_timestamp_seconds", "", "",
-                      *last_update_);
+        Append_Metric_Header(out, "tazel_morvish_monitor_last_update_timestamp_seconds", "gauge",
+                             "Unix time the last update ended, processed or failed.");
+        Append_Metric_Sample(out, "tazel_morvish_monitor_last_update_timestamp_seconds", "", "",
+                             *last_update_);
     }
     if (last_processed_) {
-        Append_Header(out, "tazel_morvish_monitor_last_processed_timestamp_seconds", "gauge",
-                      "Unix time the last processed update ended.");
-        Append_Sample(out, "tazel_morvish_monitor_last_processed_timestamp_seconds", "", "",
-                      *last_processed_);
+        Append_Metric_Header(out, "tazel_morvish_monitor_last_processed_timestamp_seconds", "gauge",
+                             "Unix time the last processed update ended.");
+        Append_Metric_Sample(out, "tazel_morvish_monitor_last_processed_timestamp_seconds", "", "",
+                             *last_processed_);
     }
     if (page_time_) {
-        Append_Header(out, "tazel_morvish_monitor_page_timestamp_seconds", "gauge",
-                      "The page's Last Updated time as last read, as a Unix time (a zone the "
-                      "page names without a known offset counts as UTC).");
-        Append_Sample(out, "tazel_morvish_monitor_page_timestamp_seconds", "", "", *page_time_);
+        Append_Metric_Header(
+            out, "tazel_morvish_monitor_page_timestamp_seconds", "gauge",
+            "The page's Last Updated time as last read, as a Unix time (a zone the "
+            "page names without a known offset counts as UTC).");
+        Append_Metric_Sample(out, "tazel_morvish_monitor_page_timestamp_seconds", "", "",
+                             *page_time_);
     }
     if (fetch_duration_) {
-        Append_Header(out, "tazel_morvish_monitor_fetch_duration_seconds", "gauge",
-                      "Seconds the fetcher that finished last ran, from its start to its end.");
-        Append_Sample(out, "tazel_morvish_monitor_fetch_duration_seconds", "", "",
-                      *fetch_duration_);
+        Append_Metric_Header(
+            out, "tazel_morvish_monitor_fetch_duration_seconds", "gauge",
+            "Seconds the fetcher that finished last ran, from its start to its end.");
+        Append_Metric_Sample(out, "tazel_morvish_monitor_fetch_duration_seconds", "", "",
+                             *fetch_duration_);
     }
 
-    Append_Header(out, "tazel_morvish_monitor_notice", "gauge",
-                  "1 while the page-health notice of the kind is in force, else 0.");
+    Append_Metric_Header(out, "tazel_morvish_monitor_notice", "gauge",
+                         "1 while the page-health notice of the kind is in force, else 0.");
     for (size_t i = 0; i < Notice_Rows.size(); ++i)
-        Append_Sample(out, "tazel_morvish_monitor_notice", "kind", Notice_Rows[i].Label,
-                      notices_[i] ? 1 : 0);
+        Append_Metric_Sample(out, "tazel_morvish_monitor_notice", "kind", Notice_Rows[i].Label,
+                             notices_[i] ? 1 : 0);
     return out;
 }
 
