@@ -44,7 +44,7 @@ sleep 1 # let a fetcher under way finish
 shopt -s nullglob
 dated_logs=("$work"/run/TAZEL_MORVISH_LOG_*)
 dated=${#dated_logs[@]}
-first=$(all_log_lines "$work/run" | head -n1)
+first=$(all_log_lines "$work/run" | sed -n 1p) # sed reads on: no SIGPIPE under pipefail
 [ "$first" = "RESTART" ] || fail "the first log line is '$first', not RESTART"
 fetches=$(fetches_answered "$work")
 [ "$fetches" -ge 2 ] || fail "the page server answered $fetches fetches"
