@@ -1,5 +1,7 @@
 #include "history_options.h"
 
+#include "data_dir.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -137,6 +139,25 @@ History_Options Parse_History_Arguments(const std::vector<std::string>& args) {
          options.Stats_Exports()))
         options.From = options.To = options.Day;
     return options;
+}
+
+std::optional<int> Settle_Directory(History_Options& options, std::string_view program,
+                                    std::ostream& err) {
+    std::error_code ec;
+    if (options.Data_Dir) {
+        const auto dir = User_Data_Dir();
+        if (!dir) {
+            err << program << ": neither XDG_DATA_HOME nor HOME names a directory\n";
+            return History_Exit_No_Directory;
+        }
+        std::filesystem::create_directories(*dir, ec);
+        options.Dir = *dir;
+    }
+    if (!std::filesystem::is_directory(options.Dir, ec)) {
+        err << program << ": '" << options.Dir.string() << "' is not a directory\n";
+        return History_Exit_No_Directory;
+    }
+    return std::nullopt;
 }
 
 } // namespace tazel

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -124,5 +125,11 @@ inline constexpr int History_Exit_No_Records = 4;
 
 // Throws History_Usage_Error.
 History_Options Parse_History_Arguments(const std::vector<std::string>& args);
+
+// Settles options.Dir: for --data-dir the user's data directory, made when missing (opened
+// before the monitor ever ran, the history is empty, not an error). Nothing when there is a
+// directory to read; otherwise the exit status, with the reason on `err` under `program`.
+std::optional<int> Settle_Directory(History_Options& options, std::string_view program,
+                                    std::ostream& err);
 
 } // namespace tazel

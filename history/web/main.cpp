@@ -1,6 +1,5 @@
 // Tazel_Morvish_Web: the history's web view alone, for the web unit on a box with no screen. It
 // takes the history program's serving arguments and links none of its widgets.
-#include "data_dir.h"
 #include "history_options.h"
 #include "web_server.h"
 
@@ -46,21 +45,9 @@ int main(int argc, char** argv) {
     const auto listen = tazel::Read_Listen_Address(*options.Serve);
     if (!listen)
         return Usage_Error("--serve takes [ADDRESS:]PORT, not '" + *options.Serve + "'");
-    std::error_code ec;
-    if (options.Data_Dir) {
-        const auto dir = tazel::User_Data_Dir();
-        if (!dir) {
-            std::cerr << "Tazel_Morvish_Web: neither XDG_DATA_HOME nor HOME names a directory\n";
-            return tazel::History_Exit_No_Directory;
-        }
-        // Started before the monitor ever ran: an empty history, not a unit that fails.
-        std::filesystem::create_directories(*dir, ec);
-        options.Dir = *dir;
-    }
-    if (!std::filesystem::is_directory(options.Dir, ec)) {
-        std::cerr << "Tazel_Morvish_Web: '" << options.Dir.string() << "' is not a directory\n";
-        return tazel::History_Exit_No_Directory;
-    }
+    // Started before the monitor ever ran, the unit serves an empty history rather than fail.
+    if (const auto status = tazel::Settle_Directory(options, "Tazel_Morvish_Web", std::cerr))
+        return *status;
     tazel::Web_Server_Options serve{
         *listen, {}, std::chrono::milliseconds(1000), "Tazel_Morvish_Web"};
     if (options.Auth_File)

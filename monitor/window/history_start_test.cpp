@@ -87,7 +87,8 @@ std::vector<int> Histories_In(const std::filesystem::path& dir) {
             continue;
         const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
         const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
-        if (!ec && exe.filename() == History_Program_Name && cwd == wanted)
+        // The history program becomes its window's program (Tazel_Morvish_History_Window).
+        if (!ec && exe.filename().string().starts_with(History_Program_Name) && cwd == wanted)
             found.push_back(std::stoi(name));
     }
     return found;

@@ -1,10 +1,6 @@
-#include "history_exports.h"
+#include "drawn_exports.h"
 
-#include "csv_export.h"
 #include "day_charts.h"
-#include "history_stats.h"
-#include "openmetrics_file.h"
-#include "stats_exports.h"
 #include "stats_report.h"
 
 #include <QApplication>
@@ -15,51 +11,13 @@
 #include <QPixmap>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <memory>
-#include <optional>
 
 namespace tazel {
 
 namespace {
 
 constexpr const char* Program = "Tazel_Morvish_History: ";
-
-// Writes one CSV export to `file` ("-": standard output), saying on `err` when no row matched;
-// false with the system's reason when it cannot.
-template <typename Write>
-bool Write_Csv(const std::string& file, const char* what, Write&& write, std::ostream& err) {
-    size_t rows = 0;
-    try {
-        if (file == "-") {
-            rows = write(std::cout);
-            std::cout.flush();
-            if (!std::cout)
-                throw std::ios_base::failure("standard output");
-        } else {
-            errno = 0;
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            if (!out)
-                throw std::ios_base::failure(errno ? std::strerror(errno) : "cannot create it");
-            rows = write(out);
-            errno = 0;
-            out.close();
-            if (!out)
-                throw std::ios_base::failure(errno ? std::strerror(errno) : "cannot write it");
-        }
-    } catch (const std::ios_base::failure& e) {
-        // The stream's own text ("iostream error") tells nobody anything: the system's does.
-        const std::string why = errno ? std::strerror(errno) : e.what();
-        err << Program << "cannot write '" << file << "': " << why << '\n';
-        return false;
-    }
-    if (rows == 0)
-        err << Program << "no " << what << " matched: '" << file << "' has the header only\n";
-    return true;
-}
 
 // Draws `charts` on `out` in `format`, at the charts' own size.
 bool Draw_Picture(QWidget& charts, Picture_Format format, QFile& out) {
@@ -153,58 +111,13 @@ bool Write_Picture(const Streamed_Day& day, const Zone_Table& zones,
 
 } // namespace
 
-int Write_Exports(const History_Options& options, std::ostream& err) {
-    // Read day by day and dropped: a one-shot export holds about a day, never the years.
-    std::optional<Day_Stream> stream;
-    try {
-        stream.emplace(options.Dir);
-    } catch (const std::system_error& e) {
-        err << Program << "cannot read '" << options.Dir.string() << "': " << e.what() << '\n';
-        return History_Exit_No_Directory;
-    }
-    std::optional<Streamed_Day> picture;
-    if (options.Png_File) {
-        picture = Stream_One_Day(*stream, *options.Day);
-        if (picture->Day.Records.empty()) {
-            err << Program << "no records of " << Day_Text(*options.Day) << " in '"
-                << options.Dir.string() << "'\n";
-            return History_Exit_No_Records;
-        }
-    }
-    bool written = true;
-    if (options.Events_Csv)
-        written &= Write_Csv(
-            *options.Events_Csv, "excursion event",
-            [&](std::ostream& out) {
-                return Write_Events_Csv(*stream, options.From, options.To, out);
-            },
-            err);
-    if (options.Records_Csv)
-        written &= Write_Csv(
-            *options.Records_Csv, "record",
-            [&](std::ostream& out) {
-                return Write_Records_Csv(*stream, options.From, options.To, out);
-            },
-            err);
-    if (options.Stats_Exports()) {
-        // One reading of the span for every statistics export.
-        const Span_Stats stats = Stats_Of_Stream(
-            *stream, options.From, options.To,
-            {.Sustained_Minutes = options.Sustained_Minutes, .Gap_Minutes = options.Gap_Minutes});
-        written &= Write_Stats_Files(
-            stats,
-            {options.Stats_Json, options.Profile_Csv, options.Histogram_Csv, options.Gaps_Csv},
-            err);
-        if (options.Report)
-            written &= Write_Stats_Report(stats, options.Dir.string(),
+Drawn_Exports Qt_Drawn_Exports() {
+    return {Write_Picture,
+            [](const Span_Stats& stats, const History_Options& options, std::ostream& err) {
+                return Write_Stats_Report(stats, options.Dir.string(),
                                           options.Letter ? Paper::Letter : Paper::A4,
                                           *options.Report, err);
-    }
-    if (options.OpenMetrics)
-        written &= Write_OpenMetrics_File(*stream, options, err);
-    if (picture)
-        written &= Write_Picture(*picture, stream->Zones(), options.Dir, *options.Png_File, err);
-    return written ? 0 : History_Exit_Export_Failed;
+            }};
 }
 
 } // namespace tazel
