@@ -1,5 +1,6 @@
 #include "state_message.h"
 
+#include "json_text.h"
 #include "record_time.h"
 
 #include <variant>
@@ -95,8 +96,46 @@ std::string State_Message::After_Update(const Tick_Outcome& tick, const Monitor&
     return Json_Payload(message);
 }
 
+namespace {
+
+// The library's compact layout, with every string (keys too) by json_text.h's rule; numbers,
+// booleans and null as the library prints them.
+void Append_Payload(std::string& out, const Json& value) {
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            if (!first)
+                out += ',';
+            first = false;
+            Append_Json_Text(out, member.key());
+            out += ':';
+            Append_Payload(out, member.value());
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            Append_Payload(out, element);
+        }
+        out += ']';
+    } else if (value.is_string()) {
+        Append_Json_Text(out, value.get_ref<const std::string&>());
+    } else {
+        out += value.dump();
+    }
+}
+
+} // namespace
+
 std::string Json_Payload(const nlohmann::ordered_json& value) {
-    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string out;
+    Append_Payload(out, value);
+    return out;
 }
 
 } // namespace tazel

@@ -72,8 +72,8 @@ private:
     std::optional<Band_Side> excursion_;
 };
 
-// A JSON value as one line; text that is not UTF-8 has its stray bytes replaced, since a page
-// in another code page must not stop a message.
+// A JSON value as one line, its text by json_text.h's rule: a page in another code page must
+// neither stop a message nor lose its bytes.
 std::string Json_Payload(const nlohmann::ordered_json& value);
 
 } // namespace tazel

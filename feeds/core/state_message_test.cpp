@@ -80,5 +80,22 @@ TEST(Shown_Number, ReadsWhatTheBoxesShow) {
     }
 }
 
+TEST(Json_Payload, TheLibrarysOwnTextButForBytesOfNoUtf8) {
+    using Json = nlohmann::ordered_json;
+    const Json valid = {
+        {"zone", "C\xC3\xA9T \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"reason", "quote \" backslash \\ slash / tab \t line\r\n del \x7F <b>&"},
+        {"numbers", {59.998, -0.012, 45123, 21.9, 0, -32768, 1e-10, 3.4028234663852886e38}},
+        {"flags", {true, false, nullptr}},
+        {"nested", {{"C\xC3\xA9T", Json::array()}, {"empty", Json::object()}}},
+    };
+    // What a dashboard has always been sent for text that is UTF-8.
+    EXPECT_EQ(Json_Payload(valid), valid.dump());
+
+    const Json invalid = {{"zone", "C\xE9T"}, {"C\xE9T", {"\xF0\x9F\x98", "\xFF"}}};
+    EXPECT_EQ(Json_Payload(invalid),
+              R"({"zone":"C\u00e9T","C\u00e9T":["\u00f0\u009f\u0098","\u00ff"]})");
+}
+
 } // namespace
 } // namespace tazel

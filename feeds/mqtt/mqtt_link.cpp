@@ -2,6 +2,7 @@
 
 #include "connection_report.h"
 #include "discovery.h"
+#include "state_message.h"
 
 #include <atomic>
 #include <cerrno>
@@ -135,7 +136,7 @@ std::string Stopped_State(const std::string& payload) {
     state["status"] = "stopped";
     state["reason"] = "the monitor was stopped";
     state["excursion"] = nullptr;
-    return state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return Json_Payload(state);
 }
 
 } // namespace

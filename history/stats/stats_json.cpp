@@ -1,5 +1,7 @@
 #include "stats_json.h"
 
+#include "json_text.h"
+
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -83,44 +85,8 @@ private:
         out_ += c;
         first_.pop_back();
     }
-    // Zone and reading texts are the log's bytes: what is not UTF-8 becomes U+FFFD rather than
-    // text no reader accepts.
-    void Append_String(std::string_view text) {
-        out_ += '"';
-        for (size_t i = 0; i < text.size();) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (c == '"' || c == '\\') {
-                out_ += '\\';
-                out_ += static_cast<char>(c);
-                ++i;
-            } else if (c < 0x20) {
-                static constexpr char Hex[] = "0123456789abcdef";
-                out_ += "\\u00";
-                out_ += Hex[c >> 4];
-                out_ += Hex[c & 15];
-                ++i;
-            } else if (c < 0x80) {
-                out_ += static_cast<char>(c);
-                ++i;
-            } else {
-                const size_t length = c >= 0xC2 && c <= 0xDF   ? 2
-                                      : c >= 0xE0 && c <= 0xEF ? 3
-                                      : c >= 0xF0 && c <= 0xF4 ? 4
-                                                               : 0;
-                bool whole = length > 0 && i + length <= text.size();
-                for (size_t k = 1; whole && k < length; ++k)
-                    whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-                if (whole) {
-                    out_.append(text.substr(i, length));
-                    i += length;
-                } else {
-                    out_ += "\xEF\xBF\xBD";
-                    ++i;
-                }
-            }
-        }
-        out_ += '"';
-    }
+    // Zone and reading texts are the log's bytes: json_text.h's rule keeps them JSON.
+    void Append_String(std::string_view text) { Append_Json_Text(out_, text); }
 
     std::string& out_;
     std::vector<bool> first_;

@@ -1,5 +1,6 @@
 #include "web_json.h"
 
+#include "json_text.h"
 #include "number_text.h"
 #include "range_buckets.h"
 #include "web_readings.h"
@@ -206,23 +207,7 @@ void Append_Series(std::string& out, const Day_Series& series) {
 } // namespace
 
 void Append_Json_String(std::string& out, std::string_view text) {
-    static constexpr char Hex[] = "0123456789abcdef";
-    out += '"';
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        // '<' and '>' too, so that no text can close a script element it is placed in.
-        if (byte < 0x20 || byte >= 0x7f || c == '<' || c == '>' || c == '&') {
-            out += "\\u00";
-            out += Hex[byte >> 4];
-            out += Hex[byte & 15];
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
+    Append_Json_Text(out, text, {.Html_Safe = true});
 }
 
 std::string Days_Json(const History& history) {

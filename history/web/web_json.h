@@ -1,6 +1,6 @@
 // The server's JSON: the days, a day's records, events and summary, the span's summaries, and
-// the little the live page polls for. Text from the logs is 8-bit: every byte above 127 goes out
-// as the character of that code, so no log line can make the output invalid.
+// the little the live page polls for. Text from the logs follows json_text.h's rule, so no log
+// line can make the output invalid.
 #pragma once
 
 #include "history.h"
@@ -12,6 +12,7 @@
 
 namespace tazel {
 
+// A string as every answer writes it: by json_text.h's rule, safe inside a page besides.
 void Append_Json_String(std::string& out, std::string_view text);
 
 // {"running_day": DAY or null, "days": [{"day", "records"}...]}, newest first.

@@ -62,12 +62,13 @@ TEST(Web_Json, Day_Holds_Gaps_Events_And_Latest_Readings) {
 }
 
 TEST(Web_Json, Any_Log_Text_Stays_Valid_Json_That_Cannot_Close_A_Script) {
-    const std::string hostile = "</script><b>\"\\\x01\xe9";
+    const std::string hostile = "</script><b>\"\\\x01\xe9 \xc3\xa9";
     std::string out;
     Append_Json_String(out, hostile);
     EXPECT_EQ(out.find('<'), std::string::npos);
-    // Bytes above 127 come back as the characters of those codes.
-    EXPECT_EQ(nlohmann::json::parse(out), "</script><b>\"\\\x01\xc3\xa9");
+    // A byte of no UTF-8 comes back as the character of its code; UTF-8 comes back as it was.
+    EXPECT_EQ(nlohmann::json::parse(out), "</script><b>\"\\\x01\xc3\xa9 \xc3\xa9");
+    EXPECT_NE(out.find("\\u00e9 \xc3\xa9"), std::string::npos) << out;
 }
 
 TEST(Web_Json, Range_Takes_Open_Ends_As_Every_Day) {

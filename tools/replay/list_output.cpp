@@ -10,7 +10,7 @@ namespace tazel::replay {
 std::string Json_String(const std::string& item) {
     std::string text;
     text.reserve(item.size() + 2);
-    Append_Json_Text(text, item);
+    Append_Json_Text(text, item, Line_Text);
     return text;
 }
 

@@ -11,31 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The length of the valid UTF-8 sequence at the start of `s`, or 0. Overlong forms, surrogates
-// and code points beyond U+10FFFF are not valid: a JSON reader would reject them.
-std::size_t Utf8_Sequence_Length(std::string_view s) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    auto continuation = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-        return i < s.size() && byte(i) >= low && byte(i) <= high;
-    };
-    const unsigned char b = byte(0);
-    if (b < 0x80)
-        return 1;
-    if (b >= 0xC2 && b <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (b >= 0xE0 && b <= 0xEF) {
-        const unsigned char low = b == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = b == 0xED ? 0x9F : 0xBF;
-        return continuation(1, low, high) && continuation(2) ? 3 : 0;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        const unsigned char low = b == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = b == 0xF4 ? 0x8F : 0xBF;
-        return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
-    }
-    return 0;
-}
-
 // Singles are printed with the 9 significant digits that tell every single apart, not with
 // the 17 of the double the JSON number is held in, which would show digits the monitor never
 // had.
@@ -160,14 +135,14 @@ void Append_Line_Head(std::string& out, const Monitor& m, int tick,
     Append_Number(out, tick);
     out += R"(,"stopped":)";
     if (stopped)
-        Append_Json_Text(out, *stopped);
+        Append_Json_Text(out, *stopped, Line_Text);
     else
         out += "null";
     out += R"(,"reason":)";
     if (form.Failure_Reason.empty())
         out += "null";
     else
-        Append_Json_Text(out, form.Failure_Reason);
+        Append_Json_Text(out, form.Failure_Reason, Line_Text);
     out += R"(,"window_width":)";
     if (form.Window_Width)
         Append_Number(out, *form.Window_Width);
@@ -183,7 +158,7 @@ void Append_Line_Head(std::string& out, const Monitor& m, int tick,
         if (b.Box) {
             const Text_Box& box = form.*b.Box;
             out += R"({"text":)";
-            Append_Json_Text(out, box.Text);
+            Append_Json_Text(out, box.Text, Line_Text);
             out += R"(,"background":)";
             Append_Colour(out, box.Back_Colour);
             out += '}';
@@ -210,7 +185,7 @@ void Append_State(std::string& out, const Monitor_State& s) {
                 if constexpr (std::is_same_v<Value, float>)
                     Append_Single(out, value);
                 else if constexpr (std::is_same_v<Value, std::string>)
-                    Append_Json_Text(out, value);
+                    Append_Json_Text(out, value, Line_Text);
                 else if constexpr (std::is_same_v<Value, bool>)
                     out += value ? "true" : "false";
                 else
@@ -221,94 +196,7 @@ void Append_State(std::string& out, const Monitor_State& s) {
     out += '}';
 }
 
-// Appends the \uXXXX escape of one UTF-16 unit, in lower-case hex as the library writes it.
-void Append_Escape(std::string& out, unsigned unit) {
-    static constexpr char hex[] = "0123456789abcdef";
-    const char escape[] = {'\\',
-                           'u',
-                           hex[(unit >> 12) & 0xF],
-                           hex[(unit >> 8) & 0xF],
-                           hex[(unit >> 4) & 0xF],
-                           hex[unit & 0xF]};
-    out.append(escape, sizeof escape);
-}
-
 } // namespace
-
-void Append_Json_Text(std::string& out, std::string_view bytes) {
-    out += '"';
-    while (!bytes.empty()) {
-        // A run of printable ASCII that needs no escape goes in at once.
-        std::size_t plain = 0;
-        while (plain < bytes.size()) {
-            const auto c = static_cast<unsigned char>(bytes[plain]);
-            if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
-                break;
-            ++plain;
-        }
-        out.append(bytes.substr(0, plain));
-        bytes.remove_prefix(plain);
-        if (bytes.empty())
-            break;
-        const auto byte = static_cast<unsigned char>(bytes[0]);
-        std::size_t length = byte < 0x80 ? 1 : Utf8_Sequence_Length(bytes);
-        unsigned code_point = byte; // a byte that begins no valid sequence stands for itself
-        if (length > 1) {
-            code_point = byte & (0x7F >> length);
-            for (std::size_t k = 1; k < length; ++k)
-                code_point = (code_point << 6) | (static_cast<unsigned char>(bytes[k]) & 0x3F);
-        }
-        bytes.remove_prefix(length == 0 ? 1 : length);
-        switch (code_point) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (code_point <= 0xFFFF) {
-                Append_Escape(out, code_point);
-            } else {
-                Append_Escape(out, 0xD7C0 + (code_point >> 10));
-                Append_Escape(out, 0xDC00 + (code_point & 0x3FF));
-            }
-        }
-    }
-    out += '"';
-}
-
-std::string Json_Text(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    while (!bytes.empty()) {
-        if (const std::size_t n = Utf8_Sequence_Length(bytes)) {
-            text.append(bytes.substr(0, n));
-            bytes.remove_prefix(n);
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(bytes[0]); // 0x80 to 0xFF: two bytes
-        text += static_cast<char>(0xC0 | (byte >> 6));
-        text += static_cast<char>(0x80 | (byte & 0x3F));
-        bytes.remove_prefix(1);
-    }
-    return text;
-}
 
 nlohmann::ordered_json Render(const Monitor& m, int tick,
                               const std::optional<std::string>& stopped) {

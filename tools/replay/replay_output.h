@@ -2,6 +2,7 @@
 // JSON, whole or with the lists as their changes.
 #pragma once
 
+#include "json_text.h"
 #include "list_output.h"
 #include "monitor.h"
 #include "replay_options.h"
@@ -14,14 +15,9 @@
 
 namespace tazel::replay {
 
-// Text as JSON strings hold it: valid UTF-8 sequences are kept, and every other byte becomes
-// the character U+0000 + its value, so a page in an 8-bit code page still prints, and each
-// byte can be read back from its \u00XX escape.
-std::string Json_Text(std::string_view bytes);
-
-// Appends Json_Text(bytes) as Json_Line prints a string: quoted, plain ASCII, every control
-// character and every character beyond ASCII escaped.
-void Append_Json_Text(std::string& out, std::string_view bytes);
+// Text in the lines follows the one rule of json_text.h (Json_Text for the document, whose
+// strings are UTF-8), spelled as plain ASCII as Json_Line prints it.
+inline constexpr Json_Text_Style Line_Text{.Ascii_Only = true};
 
 // One tick's line: tick number (from 1), the message of a tick that stopped the program, and
 // the window's and the monitor's state.

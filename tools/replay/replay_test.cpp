@@ -383,33 +383,6 @@ TEST_F(Replay, AnyBytesGiveValidJson) {
     }
 }
 
-TEST(Json_Text, KeepsValidUtf8AndEscapesEveryOtherByte) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string kept; // the bytes kept as they are; the rest is byte for byte
-        std::string invalid;
-    } cases[] = {
-        {"ascii and NUL", std::string("a\0b", 3), std::string("a\0b", 3), ""},
-        {"two-byte", "\xC3\xA9", "\xC3\xA9", ""},
-        {"three-byte", "\xE2\x82\xAC", "\xE2\x82\xAC", ""},
-        {"four-byte, highest", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", ""},
-        {"lone continuation", "", "", "\x80"},
-        {"overlong two-byte", "", "", "\xC0\x80"},
-        {"overlong three-byte", "", "", "\xE0\x80\x80"},
-        {"surrogate", "", "", "\xED\xA0\x80"},
-        {"beyond U+10FFFF", "", "", "\xF4\x90\x80\x80"},
-        {"F5 lead", "", "", "\xF5\x80"},
-        {"truncated at the end", "", "", "\xE2\x82"},
-    };
-    for (const auto& c : cases) {
-        const std::string input = c.bytes + c.invalid;
-        EXPECT_EQ(Json_Text(input), c.kept + Bytes_As_Characters(c.invalid)) << c.name;
-        EXPECT_EQ(Json_Text(input + "z"), c.kept + Bytes_As_Characters(c.invalid) + "z")
-            << c.name << ": the byte after an invalid one starts afresh";
-    }
-}
-
 // Counts an aggregate's fields: how many initialisers it takes.
 struct Any_Field {
     template <class T> operator T&() const;
