@@ -9,7 +9,7 @@
 #include "mqtt_link.h"
 #include "pages.h"
 #include "temp_dir.h"
-#include "update_cycle.h"
+#include "tick_runner.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -61,13 +61,11 @@ struct Fed_Monitor {
     void Prepare(size_t k) {
         tazel::Write_Fetched_Web_File(dir.Path(), Url, pages[k % pages.size()]);
     }
-    void Tick() {
-        const auto tick = tazel::Timer1_Timer(m);
-        feeds->After_Tick(tick, m);
-    }
+    void Tick() { feeds->After_Tick(runner.Run()); }
 
     tazel::testing::Temp_Dir dir;
     tazel::Monitor m{dir.Path(), [] {}};
+    tazel::Tick_Runner runner{m}; // as the window's timer runs the ticks
     std::unique_ptr<tazel::Mqtt_Link> link;
     std::unique_ptr<tazel::Feeds> feeds;
     std::vector<std::string> pages = {Page({.Stamp = "Jan 04 2013 14:05:30 CST"}),
@@ -133,9 +131,9 @@ void BM_Tick_To_Subscriber(benchmark::State& state) {
         fed.Prepare(k++);
         const size_t before = subscriber.All().size();
         const auto start = Clock::now();
-        const auto tick = tazel::Timer1_Timer(fed.m);
+        const auto tick = fed.runner.Run();
         const auto handed = Clock::now();
-        fed.feeds->After_Tick(tick, fed.m);
+        fed.feeds->After_Tick(tick);
         Clock::time_point arrived;
         const bool came = subscriber.Wait_For(
             [&](const auto& all) {

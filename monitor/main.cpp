@@ -131,11 +131,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> turned_off;
     std::atomic<bool> starting_feeds = true;
     const auto main_thread = std::this_thread::get_id();
-    const auto feeds = tazel::Monitor_Feeds::Start(form.Model(), [&](const std::string& line) {
-        tazel::Report_Line(line);
-        if (starting_feeds && std::this_thread::get_id() == main_thread)
-            turned_off.push_back(line);
-    });
+    const auto feeds =
+        tazel::Monitor_Feeds::Start(form.Model().Work_Dir, [&](const std::string& line) {
+            tazel::Report_Line(line);
+            if (starting_feeds && std::this_thread::get_id() == main_thread)
+                turned_off.push_back(line);
+        });
     starting_feeds = false;
     for (const auto& line : turned_off)
         form.Add_Standing_Notice(QString::fromLocal8Bit(line.c_str()));
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
                 metrics_server->Publish(metrics.Text());
             }
             if (feeds)
-                feeds->After_Tick(tick, m, window);
+                feeds->After_Tick(tick, window);
             tazel::Service_Notify::Tick_Returned(tazel::Service_Status_Text(tick, m));
         });
     QObject::connect(&app, &QCoreApplication::aboutToQuit,

@@ -6,10 +6,12 @@
 #include "pages.h"
 #include "temp_dir.h"
 #include "text_lines.h"
+#include "tick_runner.h"
 #include "update_cycle.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,21 @@ namespace tazel::testing {
 struct Cycle_Run {
     Temp_Dir dir;
     Monitor m{dir.Path(), [] {}};
+    // Ticks as the window's timer does, so each outcome carries the page's health.
+    Tick_Runner runner{m};
     Tick_Outcome last; // what the last tick did
 
     // Leaves the page as a fetcher would, then ticks.
     void Tick(const Page_Values& values) {
         Write_Fetched_Web_File(m.Work_Dir, "u", Page(values));
-        last = Timer1_Timer(m);
+        Tick_As_Is();
+    }
+    // A tick on whatever the web file holds: erased, after a tick. A stop the test did not
+    // ask for fails it, as the cycle's own exception would.
+    void Tick_As_Is() {
+        last = runner.Run();
+        if (last.Stopped)
+            throw std::runtime_error("the tick stopped the program: " + *last.Stopped);
     }
     const std::string& Failed_Count() const { return m.Form.SUCCESS_Textbox.Text; }
     std::string Read(std::string_view name) const { return dir.Read(name); }

@@ -2,13 +2,14 @@
 
 #include "frequency_band.h"
 #include "record_time.h"
+#include "tick_interval.h"
 
 namespace tazel {
 
 Alert_Rules::Alert_Rules(const Alert_Settings& settings)
-    : settings_(settings), stale_(settings.Stale_Minutes) {}
+    : settings_(settings), stale_updates_(Ticks_In(settings.Stale_Minutes)) {}
 
-std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick, const Page_Reading& reading,
+std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick,
                                            const std::optional<Excursion_Event>& started) {
     std::vector<Alert> alerts;
 
@@ -45,7 +46,9 @@ std::vector<Alert> Alert_Rules::After_Tick(const Tick_Outcome& tick, const Page_
     failed_in_row_ = 0;
     failing_told_ = false;
 
-    const bool stale = stale_.Processed(reading.Reading_Text);
+    // The monitor's count, against the user's limit: the page is judged to stand still in one
+    // place, however many limits it is measured against.
+    const bool stale = tick.Health.Unchanged_Updates >= stale_updates_;
     if (stale && !stale_told_)
         alerts.push_back({"Page not moving", "the page's timestamp has stood at " + tick.Page_Time +
                                                  " for " + std::to_string(settings_.Stale_Minutes) +

@@ -5,8 +5,6 @@
 
 #include "excursion_events.h"
 #include "feed_settings.h"
-#include "page_health.h"
-#include "page_reading.h"
 #include "tick_outcome.h"
 
 #include <array>
@@ -30,10 +28,10 @@ class Alert_Rules {
 public:
     explicit Alert_Rules(const Alert_Settings& settings);
 
-    // After each tick that returned normally, with the reading it made (whose timestamp text
-    // tells whether the page moves). `started` is the excursion event that began with this
-    // tick's record, if one did.
-    std::vector<Alert> After_Tick(const Tick_Outcome& tick, const Page_Reading& reading,
+    // After each tick that returned normally; the page's health in its outcome tells how long
+    // the page has stood still. `started` is the excursion event that began with this tick's
+    // record, if one did.
+    std::vector<Alert> After_Tick(const Tick_Outcome& tick,
                                   const std::optional<Excursion_Event>& started);
 
 private:
@@ -41,7 +39,7 @@ private:
     std::array<std::optional<std::int64_t>, 2> last_alert_minute_; // by side
     int failed_in_row_ = 0;
     bool failing_told_ = false;
-    Stale_Timestamp stale_;
+    int stale_updates_; // processed updates with one timestamp before the page is not moving
     bool stale_told_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "alerts.h"
+#include "page_health.h"
 #include "record_time.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ struct Tick {
 
 std::vector<std::string> Titles(const Alert_Settings& settings, const std::vector<Tick>& ticks) {
     Alert_Rules rules(settings);
+    Page_Health health; // the monitor's, which counts how long the page has stood still
     std::vector<std::string> titles;
     int stamp = 0;
     for (size_t i = 0; i < ticks.size(); ++i) {
@@ -23,8 +25,9 @@ std::vector<std::string> Titles(const Alert_Settings& settings, const std::vecto
         tick.Processed = ticks[i].outcome != 'f';
         if (ticks[i].outcome == 'p')
             ++stamp;
-        Page_Reading reading;
-        reading.Reading_Text = "stamp " + std::to_string(stamp);
+        tick.Reading.Reading_Text = "stamp " + std::to_string(stamp);
+        health.After_Update(tick);
+        tick.Health = health.State();
         tick.Reason = "why";
         std::optional<Excursion_Event> started;
         if (ticks[i].event != ' ') {
@@ -33,7 +36,7 @@ std::vector<std::string> Titles(const Alert_Settings& settings, const std::vecto
             started->First_Minute = static_cast<std::int64_t>(i);
             started->Extreme_Text = "59.940";
         }
-        for (const auto& alert : rules.After_Tick(tick, reading, started))
+        for (const auto& alert : rules.After_Tick(tick, started))
             titles.push_back(std::to_string(i) + " " + alert.Title);
     }
     return titles;
@@ -84,6 +87,11 @@ TEST(Alert_Rules, DecideAsTheSettingsSay) {
          defaults,
          "p s s s s s s s s s s s p s s s s s s s s f s s",
          {"10 Page not moving", "23 Page not moving"}},
+        // The monitor counts; the limit is the alert's own, shorter than the monitor's notice.
+        {"a limit of 1 minute is 2 processed updates",
+         {true, 10, 10, 1},
+         "p s s s p s f s",
+         {"2 Page not moving", "7 Page not moving"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Titles(c.settings, Ticks(c.ticks)), c.titles) << c.name;
@@ -93,8 +101,8 @@ TEST(Alert_Rules, TextsSayWhatHappened) {
     Alert_Rules rules({true, 10, 2, 5});
     Tick_Outcome failed;
     failed.Reason = "the web file holds 1 line, fewer than 4";
-    rules.After_Tick(failed, {}, std::nullopt);
-    EXPECT_EQ(rules.After_Tick(failed, {}, std::nullopt),
+    rules.After_Tick(failed, std::nullopt);
+    EXPECT_EQ(rules.After_Tick(failed, std::nullopt),
               (std::vector<Alert>{{"Updates failing",
                                    "2 updates in a row have failed; the last: the web file "
                                    "holds 1 line, fewer than 4"}}));
@@ -104,7 +112,7 @@ TEST(Alert_Rules, TextsSayWhatHappened) {
     event.Extreme_Text = "60.061";
     Tick_Outcome processed;
     processed.Processed = true;
-    EXPECT_EQ(rules.After_Tick(processed, {}, event),
+    EXPECT_EQ(rules.After_Tick(processed, event),
               (std::vector<Alert>{
                   {"Grid frequency above the band", "60.061 Hz at 14:05 CST, at or above 60.05 Hz"},
                   {"Updates processed again", "after 2 failed in a row", true}}));

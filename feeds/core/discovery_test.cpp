@@ -241,11 +241,11 @@ protected:
     }
     void Tick(const testing::Page_Values& values) {
         run.Tick(values);
-        feeds->After_Tick(run.last, run.m);
+        feeds->After_Tick(run.last);
     }
     void Failed_Tick() {
-        run.last = Timer1_Timer(run.m); // the web file as the tick before left it: erased
-        feeds->After_Tick(run.last, run.m);
+        run.Tick_As_Is(); // the web file as the tick before left it: erased
+        feeds->After_Tick(run.last);
     }
     std::string State() { return published["tazel_morvish/state"]; }
 

@@ -13,19 +13,19 @@ Feeds::Feeds(const Feed_Settings& settings, Publish publish, Show_Alert show_ale
         alerts_.emplace(settings.Alerts);
 }
 
-void Feeds::Prime(const Monitor& m) {
+void Feeds::Prime(const std::filesystem::path& work_dir) {
     std::vector<std::string> lines;
     try {
-        Read_Lines(m.Work_Dir / Running_Log_Name, lines);
+        Read_Lines(work_dir / Running_Log_Name, lines);
     } catch (const std::exception&) {
         return; // no log yet: nothing under way
     }
     excursions_.Prime(lines);
 }
 
-void Feeds::After_Tick(const Tick_Outcome& tick, const Monitor& m) noexcept {
+void Feeds::After_Tick(const Tick_Outcome& tick) noexcept {
     try {
-        Run(tick, m);
+        Run(tick);
         last_problem_.clear();
     } catch (const std::exception& e) {
         // Told once while it lasts; the monitor ticks on whatever a feed does.
@@ -39,12 +39,12 @@ void Feeds::After_Tick(const Tick_Outcome& tick, const Monitor& m) noexcept {
     }
 }
 
-void Feeds::Run(const Tick_Outcome& tick, const Monitor& m) {
+void Feeds::Run(const Tick_Outcome& tick) {
     const auto step = excursions_.After_Update(tick);
     if (publish_) {
         state_.Set_Excursion(excursions_.Open() ? std::optional(excursions_.Open()->Side)
                                                 : std::nullopt);
-        publish_({Message_Kind::State, Feed_Topic(prefix_, "state"), state_.After_Update(tick, m),
+        publish_({Message_Kind::State, Feed_Topic(prefix_, "state"), state_.After_Update(tick),
                   true, 0});
         // An event that ended is told before one that started with the same record.
         if (step.Ended)
@@ -55,7 +55,7 @@ void Feeds::Run(const Tick_Outcome& tick, const Monitor& m) {
                       Excursion_Payload(*step.Started, false), false, 1});
     }
     if (alerts_)
-        for (const auto& alert : alerts_->After_Tick(tick, m.Reading, step.Started))
+        for (const auto& alert : alerts_->After_Tick(tick, step.Started))
             show_alert_(alert);
 }
 

@@ -7,11 +7,11 @@
 #include "alerts.h"
 #include "excursion_message.h"
 #include "feed_settings.h"
-#include "monitor.h"
 #include "outgoing_queue.h"
 #include "state_message.h"
 #include "tick_outcome.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,15 +28,15 @@ public:
 
     Feeds(const Feed_Settings& settings, Publish publish, Show_Alert show_alert, Report report);
 
-    // Reads the records already in the running log, so an excursion under way when the monitor
-    // last stopped is not told as new.
-    void Prime(const Monitor& m);
+    // Reads the records already in the monitor's running log, so an excursion under way when
+    // the monitor last stopped is not told as new.
+    void Prime(const std::filesystem::path& work_dir);
 
-    // After every tick that returned normally, with what it did.
-    void After_Tick(const Tick_Outcome& tick, const Monitor& m) noexcept;
+    // After every tick that returned normally, with its outcome: all the feeds know of it.
+    void After_Tick(const Tick_Outcome& tick) noexcept;
 
 private:
-    void Run(const Tick_Outcome& tick, const Monitor& m);
+    void Run(const Tick_Outcome& tick);
 
     std::string prefix_;
     Publish publish_;

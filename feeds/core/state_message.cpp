@@ -15,8 +15,8 @@ Json As_Json(const Shown_Value& number) {
     return std::visit([](auto value) { return Json(value); }, number);
 }
 
-Json Readings(const Monitor& m) {
-    const Page_Reading& r = m.Reading;
+Json Readings(const Tick_Outcome& tick) {
+    const Page_Reading& r = tick.Reading;
     Json readings = Json::object();
     const auto time = Page_Time_Iso(r);
     readings["time"] = time ? Json(*time) : Json(nullptr);
@@ -25,7 +25,7 @@ Json Readings(const Monitor& m) {
         Json& into = reading.Group.empty() ? readings : readings[std::string(reading.Group)];
         Json value = nullptr;
         if (reading.Shown) {
-            if (const auto& number = m.Shown.*reading.Shown)
+            if (const auto& number = tick.Shown.*reading.Shown)
                 value = As_Json(*number);
         } else {
             value = r.*reading.Tie;
@@ -69,14 +69,14 @@ std::optional<std::string> Page_Time_Iso(const Page_Reading& r) {
     return Iso_8601_Time(time);
 }
 
-std::string State_Message::After_Update(const Tick_Outcome& tick, const Monitor& m) {
+std::string State_Message::After_Update(const Tick_Outcome& tick) {
     const bool processed = tick.Processed;
     if (processed)
-        readings_ = Readings(m);
+        readings_ = Readings(tick);
     else if (readings_.is_null())
         readings_ = No_Readings();
 
-    const bool stale = processed && stale_.Processed(m.Reading.Reading_Text);
+    const bool stale = processed && tick.Health.Stale_Source;
 
     Json message = readings_;
     // A user may have typed something other than a count into the box.

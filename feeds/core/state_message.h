@@ -4,7 +4,6 @@
 #pragma once
 
 #include "excursion_events.h"
-#include "monitor.h"
 #include "page_health.h"
 #include "page_reading.h"
 #include "shown_readings.h"
@@ -56,19 +55,17 @@ std::optional<std::string> Page_Time_Iso(const Page_Reading& r);
 
 // Follows the updates and writes each one's state message. After a failed update the readings
 // of the last processed one stay, so a dashboard keeps its numbers while the status says why.
-// A processed update whose page has not moved for the monitor's stale limit is "stale".
+// A processed update is "stale" while the monitor's page health says the page has stopped.
 class State_Message {
 public:
-    // The message for the update that just ended, from what the tick did and the monitor as it
-    // left it.
-    std::string After_Update(const Tick_Outcome& tick, const Monitor& m);
+    // The message for the update that just ended, from its outcome alone.
+    std::string After_Update(const Tick_Outcome& tick);
 
     // The side of the excursion event under way, if one is, for the next message.
     void Set_Excursion(std::optional<Band_Side> side) { excursion_ = side; }
 
 private:
     nlohmann::ordered_json readings_; // time, zone and the readings, as last processed
-    Stale_Timestamp stale_{Page_Health::Stale_Minutes};
     std::optional<Band_Side> excursion_;
 };
 

@@ -4,9 +4,10 @@
 
 namespace tazel {
 
-std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report report) {
+std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const std::filesystem::path& work_dir,
+                                                    Report report) {
     std::vector<std::string> problems;
-    const auto entries = Read_Settings_File(m.Work_Dir / Settings_File_Name, problems);
+    const auto entries = Read_Settings_File(work_dir / Settings_File_Name, problems);
     if (!entries)
         return nullptr;
     Feed_Settings settings = Read_Feed_Settings(*entries, problems);
@@ -19,8 +20,8 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
                                          settings.Mqtt.Web_Url);
         auto connect_set = configs;
         try {
-            auto published = std::make_unique<Published_Configs>(
-                m.Work_Dir / Published_Configs_Name, std::move(configs));
+            auto published = std::make_unique<Published_Configs>(work_dir / Published_Configs_Name,
+                                                                 std::move(configs));
             connect_set = published->Connect_Set();
             published->Remember();
             feeds->published_ = std::move(published);
@@ -54,7 +55,7 @@ std::unique_ptr<Monitor_Feeds> Monitor_Feeds::Start(const Monitor& m, Report rep
     feeds->report_ = report;
     feeds->feeds_ =
         std::make_unique<Feeds>(settings, std::move(publish), std::move(show), std::move(report));
-    feeds->feeds_->Prime(m);
+    feeds->feeds_->Prime(work_dir);
     return feeds;
 }
 
@@ -75,8 +76,7 @@ std::optional<Monitor_Feeds::Connection_Trouble> Monitor_Feeds::Trouble() {
     return result;
 }
 
-void Monitor_Feeds::After_Tick(const Tick_Outcome& tick, const Monitor& m,
-                               QWidget& window) noexcept {
+void Monitor_Feeds::After_Tick(const Tick_Outcome& tick, QWidget& window) noexcept {
     // The tray is made with the first tick, when the window it belongs to is shown; without it
     // the alerts have nowhere to go, which must not stop the messages.
     if (alerts_on_ && !tray_) {
@@ -98,7 +98,7 @@ void Monitor_Feeds::After_Tick(const Tick_Outcome& tick, const Monitor& m,
                 report_(std::string("mqtt: ") + e.what());
         }
     }
-    feeds_->After_Tick(tick, m);
+    feeds_->After_Tick(tick);
 }
 
 } // namespace tazel

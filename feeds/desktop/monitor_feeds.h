@@ -3,7 +3,6 @@
 #pragma once
 
 #include "feeds.h"
-#include "monitor.h"
 #include "mqtt_link.h"
 #include "published_configs.h"
 #include "tick_outcome.h"
@@ -27,11 +26,12 @@ public:
     // Reads Tazel_Morvish_Settings.ini in the monitor's working directory. Nothing when no feed
     // is on: no file, every feed off, or every one that was on turned off by a problem, each of
     // which `report` has been told.
-    static std::unique_ptr<Monitor_Feeds> Start(const Monitor& m, Report report);
+    static std::unique_ptr<Monitor_Feeds> Start(const std::filesystem::path& work_dir,
+                                                Report report);
 
-    // After every tick that returned normally: hands the update to the feeds. Throws nothing
+    // After every tick that returned normally: hands its outcome to the feeds. Throws nothing
     // into the tick.
-    void After_Tick(const Tick_Outcome& tick, const Monitor& m, QWidget& window) noexcept;
+    void After_Tick(const Tick_Outcome& tick, QWidget& window) noexcept;
 
     Mqtt_Link* Link() { return link_.get(); }
 

@@ -24,10 +24,9 @@ struct Started {
 Started Start_In(const testing::Temp_Dir& dir, const std::optional<std::string>& ini) {
     if (ini)
         dir.Write(Settings_File_Name, *ini);
-    Monitor m(dir.Path(), [] {});
     Started started;
-    started.feeds =
-        Monitor_Feeds::Start(m, [&](const std::string& line) { started.lines.push_back(line); });
+    started.feeds = Monitor_Feeds::Start(
+        dir.Path(), [&](const std::string& line) { started.lines.push_back(line); });
     return started;
 }
 
@@ -123,7 +122,7 @@ TEST(Monitor_Feeds, AlertsWithoutATrayAreNoError) {
     Monitor m(dir.Path(), [] {});
     m.Form.Morvish_URL_Textbox.Text = "u";
     const auto tick = Timer1_Timer(m); // no web file: a failed tick, which alerts at once
-    started.feeds->After_Tick(tick, m, window);
+    started.feeds->After_Tick(tick, window);
     Tray_Alerts tray(window);
     EXPECT_EQ(tray.Shown(), QSystemTrayIcon::isSystemTrayAvailable());
     tray.Show({"title", "text"});

@@ -35,11 +35,8 @@ struct Feed_Run {
     }
     void Tick(const testing::Page_Values& values) {
         run.Tick(values);
-        feeds->After_Tick(run.last, run.m);
-        last_state = State_Of(run.last, run.m);
-    }
-    std::string State_Of(const Tick_Outcome& tick, const Monitor& m) {
-        return mirror.After_Update(tick, m);
+        feeds->After_Tick(run.last);
+        last_state = mirror.After_Update(run.last);
     }
     std::vector<std::string> Lines() {
         std::lock_guard lock(mutex);
@@ -170,8 +167,8 @@ TEST(Mqtt_Link, AFailedUpdateIsToldOnTheStateTopicAndExcursionsOnTheirs) {
     feed.Tick(testing::At_Minute(5, "59.940"));
     feed.Tick(testing::At_Minute(6, "60.000"));
     feed.run.m.Start_Fetcher = [] {};
-    feed.run.last = Timer1_Timer(feed.run.m); // the web file as the last tick left it: erased
-    feed.feeds->After_Tick(feed.run.last, feed.run.m);
+    feed.run.Tick_As_Is(); // the web file as the last tick left it: erased
+    feed.feeds->After_Tick(feed.run.last);
     ASSERT_TRUE(live.Wait_For([](const auto& all) {
         return !all.empty() && all.back().Payload.find(R"("status":"failed")") != std::string::npos;
     }));

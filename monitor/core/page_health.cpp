@@ -53,8 +53,8 @@ bool Stale_Timestamp::Processed(const std::string& timestamp) {
     return stale_;
 }
 
-std::vector<Notice_Change> Page_Health::After_Update(const Tick_Outcome& tick,
-                                                     const Page_Reading& r) {
+std::vector<Notice_Change> Page_Health::After_Update(const Tick_Outcome& tick) {
+    const Page_Reading& r = tick.Reading;
     std::vector<Notice_Change> changes;
     // Only a processed update says anything about the page: a failed one may not have read it.
     if (!tick.Processed)
@@ -97,13 +97,22 @@ std::vector<std::string> Page_Health::Active() const {
 bool Page_Health::In_Force(Notice_Kind kind) const {
     switch (kind) {
     case Notice_Kind::Stale_Source:
-        return !stale_text_.empty();
+        return stale_.Stale();
     case Notice_Kind::Labels_Missing:
         return !missing_labels_.empty();
     case Notice_Kind::Implausible_Reading:
         return !implausible_.empty();
     }
     return false;
+}
+
+Page_Health_State Page_Health::State() const {
+    Page_Health_State state;
+    state.Unchanged_Updates = stale_.Unchanged();
+    state.Stale_Source = In_Force(Notice_Kind::Stale_Source);
+    state.Labels_Missing = In_Force(Notice_Kind::Labels_Missing);
+    state.Implausible_Reading = In_Force(Notice_Kind::Implausible_Reading);
+    return state;
 }
 
 } // namespace tazel

@@ -17,11 +17,13 @@ namespace tazel {
 // in ticks of the monitor's timer; updates that failed in between do not count.
 class Stale_Timestamp {
 public:
-    explicit Stale_Timestamp(int minutes) : updates_(minutes * 60 / Tick_Interval_Seconds) {}
+    explicit Stale_Timestamp(int minutes) : updates_(Ticks_In(minutes)) {}
     // After each processed update with its timestamp text; true while the timestamp has stood
     // still for at least the given time.
     bool Processed(const std::string& timestamp);
     bool Stale() const { return stale_; }
+    // Processed updates since the timestamp last changed.
+    int Unchanged() const { return unchanged_; }
 
 private:
     int updates_;
@@ -42,13 +44,15 @@ class Page_Health {
 public:
     static constexpr int Stale_Minutes = 5;
 
-    // After each tick that returned normally, with its outcome and the reading it made; gives
+    // After each tick that returned normally, with its outcome (and the reading in it); gives
     // the notices that started or ended with it.
-    std::vector<Notice_Change> After_Update(const Tick_Outcome& tick, const Page_Reading& r);
+    std::vector<Notice_Change> After_Update(const Tick_Outcome& tick);
     // The notices in force, one text each, for the status box's tooltip.
     std::vector<std::string> Active() const;
     // Whether the notice of this kind is in force now.
     bool In_Force(Notice_Kind kind) const;
+    // The health as it stands, for the tick's outcome.
+    Page_Health_State State() const;
 
 private:
     Stale_Timestamp stale_{Stale_Minutes};

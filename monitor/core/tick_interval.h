@@ -5,4 +5,9 @@ namespace tazel {
 
 inline constexpr int Tick_Interval_Seconds = 30;
 
+// The ticks in `minutes` of the timer's running.
+constexpr int Ticks_In(int minutes) {
+    return minutes * 60 / Tick_Interval_Seconds;
+}
+
 } // namespace tazel

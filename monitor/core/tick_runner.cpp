@@ -15,7 +15,8 @@ Tick_Outcome Tick_Runner::Run() {
     }
     std::vector<Notice_Change> notices;
     if (!outcome.Stopped)
-        notices = health_.After_Update(outcome, m_.Reading);
+        notices = health_.After_Update(outcome);
+    outcome.Health = health_.State();
     for (const auto& listener : listeners_)
         listener(outcome, notices);
     return outcome;

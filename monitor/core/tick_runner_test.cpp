@@ -71,6 +71,39 @@ TEST_F(Tick_Runner_Test, EachTickTellsWhatItDid) {
     }
 }
 
+// The outcome carries the page's health as the monitor judged it with the tick, the same the
+// window's notices show: the feeds report it from the outcome alone.
+TEST_F(Tick_Runner_Test, TheOutcomeCarriesThePagesHealth) {
+    auto agrees = [this](const Page_Health_State& health) {
+        const Page_Health& judged = runner.Health();
+        return health.Stale_Source == judged.In_Force(Notice_Kind::Stale_Source) &&
+               health.Labels_Missing == judged.In_Force(Notice_Kind::Labels_Missing) &&
+               health.Implausible_Reading == judged.In_Force(Notice_Kind::Implausible_Reading);
+    };
+    const int limit = Ticks_In(Page_Health::Stale_Minutes);
+    for (int unchanged = 0; unchanged <= limit; ++unchanged) {
+        const Page_Health_State health = Run_On(Page()).Health;
+        EXPECT_EQ(health.Unchanged_Updates, unchanged);
+        EXPECT_EQ(health.Stale_Source, unchanged >= limit) << unchanged;
+        EXPECT_TRUE(agrees(health)) << unchanged;
+    }
+    // A failed update says nothing about the page: the health stands as it was.
+    const Tick_Outcome failed = runner.Run(); // the web file erased by the last tick
+    ASSERT_FALSE(failed.Processed);
+    EXPECT_EQ(failed.Health.Unchanged_Updates, limit);
+    EXPECT_TRUE(failed.Health.Stale_Source);
+    EXPECT_TRUE(agrees(failed.Health));
+
+    testing::Page_Values moved = Stamped("Jan 04 2013 14:06:30 CST");
+    moved.Freq = "70.000";
+    const Page_Health_State health = Run_On(Page(moved)).Health;
+    EXPECT_EQ(health.Unchanged_Updates, 0);
+    EXPECT_FALSE(health.Stale_Source);
+    EXPECT_TRUE(health.Implausible_Reading);
+    EXPECT_FALSE(health.Labels_Missing);
+    EXPECT_TRUE(agrees(health));
+}
+
 // A stop comes back as the outcome, after what the tick did before it, and still reaches the
 // listeners, which end the program.
 TEST_F(Tick_Runner_Test, AStopIsAnOutcomeWithWhatCameBefore) {

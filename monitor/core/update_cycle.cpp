@@ -183,6 +183,8 @@ namespace {
 void Close_Outcome(Monitor& m, std::int16_t logging_day_before) {
     m.Outcome.Day_Changed = m.State.IDOM_old != logging_day_before;
     m.Outcome.Failed_Updates = Count_Shown(m.Form.SUCCESS_Textbox.Text);
+    m.Outcome.Shown = m.Shown;
+    m.Outcome.Reading = m.Reading;
 }
 
 void Run_Tick(Monitor& m) {
