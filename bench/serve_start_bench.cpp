@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -43,11 +44,25 @@ std::int64_t Peak_Resident_Bytes(pid_t pid) {
     return -1;
 }
 
+// User and system time the process has used so far, in seconds.
+double Cpu_Seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name in parentheses, which may hold spaces.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k)
+        if (k >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // Starts the server on `dir`, asks for the last day's page data until it comes, then for the
 // metrics, which wait for every log to be read.
 void Serve(benchmark::State& state, const fs::path& dir) {
     using tazel::testing::Child;
-    double first_page = 0, all_read = 0, peak = 0;
+    double first_page = 0, all_read = 0, peak = 0, cpu = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         Child server(
@@ -77,6 +92,7 @@ void Serve(benchmark::State& state, const fs::path& dir) {
             break;
         }
         peak = static_cast<double>(Peak_Resident_Bytes(server.Pid()));
+        cpu = Cpu_Seconds(server.Pid());
         server.Signal(SIGTERM);
         server.Wait_Until(Clock::now() + std::chrono::seconds(10));
         first_page = std::chrono::duration<double>(answered - start).count();
@@ -86,6 +102,7 @@ void Serve(benchmark::State& state, const fs::path& dir) {
     state.counters["first_page_s"] = first_page;
     state.counters["all_read_s"] = all_read;
     state.counters["peak_resident_MB"] = peak / 1e6;
+    state.counters["all_read_cpu_s"] = cpu;
 }
 
 void BM_Floor_Serve_Running_Log(benchmark::State& state) {
