@@ -133,19 +133,19 @@ void Append_Readings(std::string& out, const Web_Day& day) {
     out += '{';
     Append_Key(out, "time");
     Append_Time(out, day.Latest_Time);
-    for (size_t i = 0; i < Web_Readings.size(); ++i) {
+    for (size_t i = 0; i < Record_Readings.size(); ++i) {
         out += ',';
-        Append_Key(out, Web_Readings[i].Json_Key);
+        Append_Key(out, Record_Readings[i].Key);
         Append_Json_String(out, day.Latest_Readings[i]);
     }
     // As the summary and the window show them: "1574" for the record's "01574".
     out += ',';
     Append_Key(out, "plain");
     out += '{';
-    for (size_t i = 0; i < Web_Readings.size(); ++i) {
+    for (size_t i = 0; i < Record_Readings.size(); ++i) {
         if (i > 0)
             out += ',';
-        Append_Key(out, Web_Readings[i].Json_Key);
+        Append_Key(out, Record_Readings[i].Key);
         Append_Json_String(out, Plain_Number(day.Latest_Readings[i]));
     }
     out += "}}";
