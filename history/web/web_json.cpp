@@ -151,17 +151,6 @@ void Append_Readings(std::string& out, const Web_Day& day) {
     out += "}}";
 }
 
-constexpr std::array<std::pair<std::string_view, Chart_Quantity>, Chart_Quantity_Count> Series_Keys{
-    {
-        {"frequency_hz", Chart_Quantity::Frequency},
-        {"time_error_s", Chart_Quantity::Time_Error},
-        {"demand_mw", Chart_Quantity::Demand},
-        {"capacity_mw", Chart_Quantity::Capacity},
-        {"wind_mw", Chart_Quantity::Wind},
-        {"wind_percent", Chart_Quantity::Wind_Percent},
-        {"dc_net_mw", Chart_Quantity::DC_Net},
-    }};
-
 // Generous sizes of a day's answer: the head, latest readings and summary; a minute's seconds
 // and seven readings in the series; one event.
 constexpr size_t Day_Json_Fixed_Bytes = 4096;
@@ -187,12 +176,12 @@ void Append_Series(std::string& out, const Day_Series& series) {
         Append_Number(out, static_cast<std::int64_t>(series.Stretch_Starts[i]));
     }
     out += ']';
-    for (const auto& [key, quantity] : Series_Keys) {
+    for (size_t i = 0; i < Stored_Readings.size(); ++i) {
         out += ',';
-        Append_Key(out, key);
+        Append_Key(out, Record_Readings[Reading_Index(Stored_Readings[i].Field)].Key);
         out += '[';
         bool first = true;
-        for (float v : series.Of(quantity)) {
+        for (float v : series.Values[i]) {
             if (!first)
                 out += ',';
             first = false;
