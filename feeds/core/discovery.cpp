@@ -132,8 +132,9 @@ std::vector<Discovery_Config> Discovery_Configs(std::string_view topic_prefix,
     const Config_Maker make(topic_prefix, discovery_prefix, web_url);
     std::vector<Discovery_Config> configs;
 
-    for (const auto& reading : State_Readings) {
-        std::string path(reading.Key);
+    for (size_t i = 0; i < Record_Readings.size(); ++i) {
+        const Record_Reading& reading = Record_Readings[i];
+        std::string path(State_Key(reading));
         if (!reading.Group.empty())
             path = std::string(reading.Group) + "." + path;
         std::string object = path;
@@ -141,8 +142,8 @@ std::vector<Discovery_Config> Discovery_Configs(std::string_view topic_prefix,
 
         Json config = make.From_State(object, reading.Name, "{{ value_json." + path + " }}");
         config["unit_of_measurement"] = reading.Unit;
-        if (!reading.Device_Class.empty())
-            config["device_class"] = reading.Device_Class;
+        if (const auto device_class = State_Sources[i].Device_Class; !device_class.empty())
+            config["device_class"] = device_class;
         config["state_class"] = "measurement";
         config["suggested_display_precision"] = Display_Precision(reading.Unit);
         make.Available(config, true);

@@ -40,7 +40,7 @@ struct Discovery_Config {
     bool operator==(const Discovery_Config&) const = default;
 };
 
-// The readings in the order of State_Readings, then the diagnostics (status, failed updates,
+// The readings in the order of their table, then the diagnostics (status, failed updates,
 // page time), the binary sensor and the event entity. `web_url`, when not empty, is the device's
 // configuration_url.
 std::vector<Discovery_Config>

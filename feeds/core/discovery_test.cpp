@@ -327,7 +327,7 @@ TEST_F(Discovery_Templates, ReadingsAreAvailableOnlyAfterAProcessedUpdateThatMov
             ++unavailable;
         }
     }
-    EXPECT_EQ(unavailable, std::size(State_Readings) + 1); // the readings and the band
+    EXPECT_EQ(unavailable, Record_Readings.size() + 1); // the readings and the band
 
     auto& stale = seen[2];
     EXPECT_EQ(stale["status"], "stale");

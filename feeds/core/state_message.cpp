@@ -21,16 +21,18 @@ Json Readings(const Tick_Outcome& tick) {
     const auto time = Page_Time_Iso(r);
     readings["time"] = time ? Json(*time) : Json(nullptr);
     readings["zone"] = r.Zone_Text;
-    for (const auto& reading : State_Readings) {
+    for (size_t i = 0; i < Record_Readings.size(); ++i) {
+        const Record_Reading& reading = Record_Readings[i];
+        const State_Source& source = State_Sources[i];
         Json& into = reading.Group.empty() ? readings : readings[std::string(reading.Group)];
         Json value = nullptr;
-        if (reading.Shown) {
-            if (const auto& number = tick.Shown.*reading.Shown)
+        if (source.Shown) {
+            if (const auto& number = tick.Shown.*source.Shown)
                 value = As_Json(*number);
         } else {
-            value = r.*reading.Tie;
+            value = r.*source.Tie;
         }
-        into[std::string(reading.Key)] = std::move(value);
+        into[std::string(State_Key(reading))] = std::move(value);
     }
     return readings;
 }
@@ -40,9 +42,9 @@ Json No_Readings() {
     Json readings = Json::object();
     readings["time"] = nullptr;
     readings["zone"] = nullptr;
-    for (const auto& reading : State_Readings) {
+    for (const auto& reading : Record_Readings) {
         Json& into = reading.Group.empty() ? readings : readings[std::string(reading.Group)];
-        into[std::string(reading.Key)] = nullptr;
+        into[std::string(State_Key(reading))] = nullptr;
     }
     return readings;
 }

@@ -1,14 +1,16 @@
 // The state message on PREFIX/state: after every update, the readings the window shows, the
-// page's time, the failed-update count and how the update ended. The readings are described once,
-// in State_Readings, which the message and Home Assistant's discovery configs both walk.
+// page's time, the failed-update count and how the update ended. The message and Home Assistant's
+// discovery configs both walk the table of the readings, with State_Sources beside it.
 #pragma once
 
 #include "excursion_events.h"
 #include "page_health.h"
 #include "page_reading.h"
+#include "record_readings.h"
 #include "shown_readings.h"
 #include "tick_outcome.h"
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,33 +19,37 @@
 
 namespace tazel {
 
-struct State_Reading {
-    std::string_view Key;   // in the state object, or in its group
-    std::string_view Group; // empty, or the object that holds it ("dc_ties_mw")
-    std::string_view Name;  // as a dashboard labels it
-    std::string_view Unit;
-    std::string_view Device_Class; // empty where none fits
+// What the monitor adds to each reading of the table.
+struct State_Source {
+    Record_Field Field;
+    std::string_view Device_Class; // Home Assistant's; empty where none fits
     // Where the number comes from: the number a box of the window shows, or (for the DC ties,
     // which the window does not show) the update's reading.
     std::optional<Shown_Value> Shown_Readings::*Shown = nullptr;
     std::int16_t Page_Reading::*Tie = nullptr;
 };
 
-// In the order the state object writes them; a group's members stand together.
-inline constexpr State_Reading State_Readings[] = {
-    {"frequency_hz", "", "Frequency", "Hz", "frequency", &Shown_Readings::Freq},
-    {"time_error_s", "", "Time error", "s", "", &Shown_Readings::Time_Error},
-    {"demand_mw", "", "Demand", "MW", "power", &Shown_Readings::Load},
-    {"capacity_mw", "", "Capacity", "MW", "power", &Shown_Readings::Capacity},
-    {"wind_mw", "", "Wind", "MW", "power", &Shown_Readings::Wind},
-    {"wind_percent", "", "Wind share", "%", "", &Shown_Readings::Wind_Percent},
-    {"e", "dc_ties_mw", "DC tie E", "MW", "power", nullptr, &Page_Reading::DC_E},
-    {"l", "dc_ties_mw", "DC tie L", "MW", "power", nullptr, &Page_Reading::DC_L},
-    {"n", "dc_ties_mw", "DC tie N", "MW", "power", nullptr, &Page_Reading::DC_N},
-    {"r", "dc_ties_mw", "DC tie R", "MW", "power", nullptr, &Page_Reading::DC_R},
-    {"s", "dc_ties_mw", "DC tie S", "MW", "power", nullptr, &Page_Reading::DC_S},
-    {"dc_net_mw", "", "Net DC", "MW", "power", &Shown_Readings::DC_Net},
-};
+// One for each reading, in the table's order, which the state object writes them in.
+inline constexpr std::array<State_Source, Record_Readings.size()> State_Sources{{
+    {Record_Field::Frequency, "frequency", &Shown_Readings::Freq},
+    {Record_Field::Time_Error, "", &Shown_Readings::Time_Error},
+    {Record_Field::Demand, "power", &Shown_Readings::Load},
+    {Record_Field::Capacity, "power", &Shown_Readings::Capacity},
+    {Record_Field::Wind, "power", &Shown_Readings::Wind},
+    {Record_Field::Wind_Percent, "", &Shown_Readings::Wind_Percent},
+    {Record_Field::DC_E, "power", nullptr, &Page_Reading::DC_E},
+    {Record_Field::DC_L, "power", nullptr, &Page_Reading::DC_L},
+    {Record_Field::DC_N, "power", nullptr, &Page_Reading::DC_N},
+    {Record_Field::DC_R, "power", nullptr, &Page_Reading::DC_R},
+    {Record_Field::DC_S, "power", nullptr, &Page_Reading::DC_S},
+    {Record_Field::DC_Net, "power", &Shown_Readings::DC_Net},
+}};
+static_assert(In_Reading_Order(State_Sources, true));
+
+// A reading's key in the state object, or in its group's object there.
+constexpr std::string_view State_Key(const Record_Reading& reading) {
+    return reading.Group.empty() ? reading.Key : reading.Tie;
+}
 
 // A box's text read back as the number it shows: "59.998", "-12", "21.9%" (the unit sign
 // dropped). Nothing for a box that holds no number yet ("FREQ") or one that is not finite.

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "record_line.h"
+#include "record_readings.h"
 #include "record_time.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +35,31 @@ struct Stored_Record {
     float Wind_Percent = 0;
     float DC_Net = 0;
 };
+
+// The readings a record keeps as numbers, which the charts draw: the table's but the DC ties.
+struct Stored_Reading {
+    Record_Field Field;
+    float Stored_Record::*Number;
+};
+inline constexpr std::array<Stored_Reading, 7> Stored_Readings{{
+    {Record_Field::Frequency, &Stored_Record::Frequency},
+    {Record_Field::Time_Error, &Stored_Record::Time_Error},
+    {Record_Field::Demand, &Stored_Record::Demand},
+    {Record_Field::Capacity, &Stored_Record::Capacity},
+    {Record_Field::Wind, &Stored_Record::Wind},
+    {Record_Field::Wind_Percent, &Stored_Record::Wind_Percent},
+    {Record_Field::DC_Net, &Stored_Record::DC_Net},
+}};
+// In the table's order, which the day's JSON series follow.
+static_assert(In_Reading_Order(Stored_Readings, false));
+
+// Where the reading of `field` stands among the stored ones; their count for one not stored.
+constexpr size_t Stored_Index(Record_Field field) {
+    size_t i = 0;
+    while (i < Stored_Readings.size() && Stored_Readings[i].Field != field)
+        ++i;
+    return i;
+}
 
 // The record's numbers as the store keeps them, from the record read.
 void Take_Readings(const Record& record, Stored_Record& stored);

@@ -14,10 +14,8 @@ Day_Series Make_Day_Series(const Day_Records& day) {
         if (i == 0 || r.Minute != records[i - 1].Minute + 1)
             series.Stretch_Starts.push_back(i);
         series.Seconds.push_back(r.Hour * 3600 + r.Clock_Minute * 60 + r.Second);
-        const float values[Chart_Quantity_Count] = {
-            r.Frequency, r.Time_Error, r.Demand, r.Capacity, r.Wind, r.Wind_Percent, r.DC_Net};
-        for (int q = 0; q < Chart_Quantity_Count; ++q)
-            series.Values[static_cast<size_t>(q)].push_back(values[q]);
+        for (size_t i = 0; i < Stored_Readings.size(); ++i)
+            series.Values[i].push_back(r.*Stored_Readings[i].Number);
     }
     return series;
 }

@@ -11,25 +11,17 @@
 
 namespace tazel {
 
-enum class Chart_Quantity : std::uint8_t {
-    Frequency,
-    Time_Error,
-    Demand,
-    Capacity,
-    Wind,
-    Wind_Percent,
-    DC_Net,
-};
-inline constexpr int Chart_Quantity_Count = 7;
-
 struct Day_Series {
     // Each point's place on the page's clock: seconds from the day's midnight.
     std::vector<std::int32_t> Seconds;
-    std::array<std::vector<float>, Chart_Quantity_Count> Values;
+    std::array<std::vector<float>, Stored_Readings.size()> Values; // as Stored_Readings
     // Where each stretch begins, as an index into the points; the last runs to the end.
     std::vector<size_t> Stretch_Starts;
 
-    const std::vector<float>& Of(Chart_Quantity q) const { return Values[static_cast<size_t>(q)]; }
+    // Of a stored reading's field.
+    const std::vector<float>& Of(Record_Field field) const {
+        return Values.at(Stored_Index(field));
+    }
 };
 
 // The point at index i is the day's record at index i.

@@ -36,9 +36,9 @@ TEST(Day_Series, AMissingMinuteStartsAStretchAndAChangeOfZoneDoesNot) {
     const Day_Series series = Make_Day_Series(*store.Find_Day({2013, 11, 3}));
     EXPECT_EQ(series.Stretch_Starts, (std::vector<size_t>{0, 2, 3}));
     EXPECT_EQ(series.Seconds, (std::vector<std::int32_t>{30, 90, 210, 7170, 3630, 3690}));
-    EXPECT_EQ(series.Of(Chart_Quantity::Frequency)[4], 60.004f);
-    EXPECT_EQ(series.Of(Chart_Quantity::DC_Net)[0], 18.0f);
-    EXPECT_EQ(series.Of(Chart_Quantity::Demand)[0], 45123.0f);
+    EXPECT_EQ(series.Of(Record_Field::Frequency)[4], 60.004f);
+    EXPECT_EQ(series.Of(Record_Field::DC_Net)[0], 18.0f);
+    EXPECT_EQ(series.Of(Record_Field::Demand)[0], 45123.0f);
 }
 
 } // namespace

@@ -90,12 +90,12 @@ size_t Write_OpenMetrics(Day_Stream& stream, std::optional<Day_Key> from, std::o
         // A family's samples stand together, and a series' samples together and in time order;
         // the span is read once, each series gathered apart, and the series written one after
         // the other.
-        std::array<Series_Spool, Web_Readings.size()> spools;
-        std::array<std::string, Web_Readings.size()> names;
-        for (size_t i = 0; i < Web_Readings.size(); ++i) {
-            names[i] = Web_Readings[i].Metric_Name;
-            if (!Web_Readings[i].Metric_Label.empty())
-                names[i] += "{tie=\"" + std::string(Web_Readings[i].Metric_Label) + "\"}";
+        std::array<Series_Spool, Record_Readings.size()> spools;
+        std::array<std::string, Record_Readings.size()> names;
+        for (size_t i = 0; i < Record_Readings.size(); ++i) {
+            names[i] = Record_Readings[i].Metric_Name;
+            if (!Record_Readings[i].Tie.empty())
+                names[i] += "{tie=\"" + std::string(Record_Readings[i].Tie) + "\"}";
             names[i] += ' ';
         }
         std::int64_t previous = INT64_MIN;
@@ -112,8 +112,8 @@ size_t Write_OpenMetrics(Day_Stream& stream, std::optional<Day_Key> from, std::o
                 previous = at;
                 ++written;
                 const auto stamp_end = std::to_chars(stamp, stamp + sizeof stamp, at).ptr;
-                for (size_t i = 0; i < Web_Readings.size(); ++i) {
-                    const Web_Reading& reading = Web_Readings[i];
+                for (size_t i = 0; i < Record_Readings.size(); ++i) {
+                    const Record_Reading& reading = Record_Readings[i];
                     std::string& text = spools[i].Text();
                     text += names[i];
                     Append_Number(text, Reading_Value(Field_Text(zones, day, r, reading.Field)) *
@@ -127,9 +127,9 @@ size_t Write_OpenMetrics(Day_Stream& stream, std::optional<Day_Key> from, std::o
             return true;
         });
         std::string_view family;
-        for (size_t i = 0; written != 0 && i < Web_Readings.size(); ++i) {
-            if (Web_Readings[i].Metric_Name != family) {
-                family = Web_Readings[i].Metric_Name;
+        for (size_t i = 0; written != 0 && i < Record_Readings.size(); ++i) {
+            if (Record_Readings[i].Metric_Name != family) {
+                family = Record_Readings[i].Metric_Name;
                 std::string header = "# TYPE " + std::string(family) + " gauge\n# UNIT " +
                                      std::string(family) + ' ' + std::string(Unit_Of(family)) +
                                      '\n';

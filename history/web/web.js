@@ -7,20 +7,9 @@ const Poll_Milliseconds = 5000;
 const Stale_Milliseconds = 2 * 60 * 1000;
 const Today_Milliseconds = 60 * 60 * 1000;
 
-const Readings = [
-    ["frequency_hz", "Frequency", "Hz"],
-    ["time_error_s", "Time error", "s"],
-    ["demand_mw", "Demand", "MW"],
-    ["capacity_mw", "Capacity", "MW"],
-    ["wind_mw", "Wind", "MW"],
-    ["wind_percent", "Wind share", "%"],
-    ["dc_e_mw", "DC E", "MW"],
-    ["dc_l_mw", "DC L", "MW"],
-    ["dc_n_mw", "DC N", "MW"],
-    ["dc_r_mw", "DC R", "MW"],
-    ["dc_s_mw", "DC S", "MW"],
-    ["dc_net_mw", "Net DC", "MW"],
-];
+// Each reading a record holds, as [its key in the day's JSON, its name, its unit]: the server
+// writes them in here from the table its JSON, metrics and the monitor's messages follow.
+const Readings = [/* readings */];
 
 function Element(tag, text, className) {
     const e = document.createElement(tag);
@@ -120,15 +109,21 @@ function Points(series, key) {
     return points;
 }
 
-// Each line: its key in the day's series, its name, its colour in the palette, and "share" for
-// the right-hand axis.
+// Each line: its key in the day's series, its colour in the palette, and "share" for the
+// right-hand axis.
 const Day_Charts = [
-    {id: "chart-frequency", title: "Frequency (Hz)", lines: [["frequency_hz", "Frequency Hz", "frequency"]], band: true},
-    {id: "chart-time-error", title: "Time error (s)", lines: [["time_error_s", "Time error s", "time-error"]]},
-    {id: "chart-demand", title: "Demand and capacity (MW)", lines: [["demand_mw", "Demand MW", "demand"], ["capacity_mw", "Capacity MW", "capacity"]]},
-    {id: "chart-wind", title: "Wind (MW) and its share of demand (%)", lines: [["wind_mw", "Wind MW", "wind"], ["wind_percent", "Wind share %", "wind-percent", "share"]]},
-    {id: "chart-dc", title: "Net DC (MW)", lines: [["dc_net_mw", "Net DC MW", "dc-net"]]},
+    {id: "chart-frequency", title: "Frequency (Hz)", lines: [["frequency_hz", "frequency"]], band: true},
+    {id: "chart-time-error", title: "Time error (s)", lines: [["time_error_s", "time-error"]]},
+    {id: "chart-demand", title: "Demand and capacity (MW)", lines: [["demand_mw", "demand"], ["capacity_mw", "capacity"]]},
+    {id: "chart-wind", title: "Wind (MW) and its share of demand (%)", lines: [["wind_mw", "wind"], ["wind_percent", "wind-percent", "share"]]},
+    {id: "chart-dc", title: "Net DC (MW)", lines: [["dc_net_mw", "dc-net"]]},
 ];
+
+// A line's label in its chart's legend and tooltip: the reading's name and unit.
+function Line_Label(key) {
+    const [, name, unit] = Readings.find(reading => reading[0] === key);
+    return name + " " + unit;
+}
 
 const charts = new Map();
 
@@ -144,8 +139,8 @@ function Draw_Day_Charts(day) {
         const canvas = document.getElementById(drawing.id);
         if (!canvas)
             continue;
-        const datasets = drawing.lines.map(([key, label, colour, axis]) => ({
-            label,
+        const datasets = drawing.lines.map(([key, colour, axis]) => ({
+            label: Line_Label(key),
             data: Points(day.series, key),
             yAxisID: axis === "share" ? "share" : "y",
             borderColor: Palette("--colour-" + colour),
@@ -158,7 +153,7 @@ function Draw_Day_Charts(day) {
             x: {type: "linear", min: 0, max: 86400, ticks: {stepSize: 7200, callback: Clock_Of_Seconds}},
             y: {type: "linear"},
         };
-        if (drawing.lines.some(line => line[3] === "share"))
+        if (drawing.lines.some(line => line[2] === "share"))
             scales.share = {type: "linear", position: "right", grid: {drawOnChartArea: false}};
         const plugins = {
             title: {display: true, text: drawing.title},

@@ -31,8 +31,8 @@ std::optional<Web_Day> Copy_Web_Day(const History& history, Day_Key key) {
     day.Records_Total = store.Record_Count();
     const Stored_Record& latest = records->Records.back();
     day.Latest_Time = store.Time_Of(*records, latest);
-    for (size_t i = 0; i < Web_Readings.size(); ++i)
-        day.Latest_Readings[i] = store.Field_Text(*records, latest, Web_Readings[i].Field);
+    for (size_t i = 0; i < Record_Readings.size(); ++i)
+        day.Latest_Readings[i] = store.Field_Text(*records, latest, Record_Readings[i].Field);
     day.Summary = history.Summary(key);
     const auto events = history.Events_On(key);
     day.Events.assign(events.begin(), events.end());

@@ -22,7 +22,7 @@ struct Web_Day {
     std::optional<Day_Key> Next;
     std::int64_t Records_Total = 0; // of every day
     Record_Time Latest_Time;
-    std::array<std::string, Web_Readings.size()> Latest_Readings; // as written, in that order
+    std::array<std::string, Record_Readings.size()> Latest_Readings; // as written, in that order
     Day_Summary Summary;
     std::vector<Excursion_Event> Events;
     bool Last_Event_Open = false; // the last of Events has not ended yet

@@ -134,34 +134,23 @@ void Append_Readings(std::string& out, const Web_Day& day) {
     out += '{';
     Append_Key(out, "time");
     Append_Time(out, day.Latest_Time);
-    for (size_t i = 0; i < Web_Readings.size(); ++i) {
+    for (size_t i = 0; i < Record_Readings.size(); ++i) {
         out += ',';
-        Append_Key(out, Web_Readings[i].Json_Key);
+        Append_Key(out, Record_Readings[i].Key);
         Append_Json_String(out, day.Latest_Readings[i]);
     }
     // As the summary and the window show them: "1574" for the record's "01574".
     out += ',';
     Append_Key(out, "plain");
     out += '{';
-    for (size_t i = 0; i < Web_Readings.size(); ++i) {
+    for (size_t i = 0; i < Record_Readings.size(); ++i) {
         if (i > 0)
             out += ',';
-        Append_Key(out, Web_Readings[i].Json_Key);
+        Append_Key(out, Record_Readings[i].Key);
         Append_Json_String(out, Plain_Number(day.Latest_Readings[i]));
     }
     out += "}}";
 }
-
-constexpr std::array<std::pair<std::string_view, Chart_Quantity>, Chart_Quantity_Count> Series_Keys{
-    {
-        {"frequency_hz", Chart_Quantity::Frequency},
-        {"time_error_s", Chart_Quantity::Time_Error},
-        {"demand_mw", Chart_Quantity::Demand},
-        {"capacity_mw", Chart_Quantity::Capacity},
-        {"wind_mw", Chart_Quantity::Wind},
-        {"wind_percent", Chart_Quantity::Wind_Percent},
-        {"dc_net_mw", Chart_Quantity::DC_Net},
-    }};
 
 // Generous sizes of a day's answer: the head, latest readings and summary; a minute's seconds
 // and seven readings in the series; one event.
@@ -188,12 +177,12 @@ void Append_Series(std::string& out, const Day_Series& series) {
         Append_Number(out, static_cast<std::int64_t>(series.Stretch_Starts[i]));
     }
     out += ']';
-    for (const auto& [key, quantity] : Series_Keys) {
+    for (size_t i = 0; i < Stored_Readings.size(); ++i) {
         out += ',';
-        Append_Key(out, key);
+        Append_Key(out, Record_Readings[Reading_Index(Stored_Readings[i].Field)].Key);
         out += '[';
         bool first = true;
-        for (float v : series.Of(quantity)) {
+        for (float v : series.Values[i]) {
             if (!first)
                 out += ',';
             first = false;

@@ -21,14 +21,13 @@ std::string Metrics_Text(const History& history) {
         const Day_Records& day = *latest->Day;
         const Stored_Record& r = *latest->Record;
         std::string_view last_name;
-        for (const auto& reading : Web_Readings) {
+        for (const auto& reading : Record_Readings) {
             if (reading.Metric_Name != last_name)
-                Append_Metric_Header(out, reading.Metric_Name, "gauge", reading.Help);
+                Append_Metric_Header(out, reading.Metric_Name, "gauge", reading.Metric_Help);
             last_name = reading.Metric_Name;
-            Append_Metric_Sample(out, reading.Metric_Name,
-                                 reading.Metric_Label.empty() ? "" : "tie", reading.Metric_Label,
-                                 Reading_Value(store.Field_Text(day, r, reading.Field)) *
-                                     reading.Metric_Scale);
+            Append_Metric_Sample(
+                out, reading.Metric_Name, reading.Tie.empty() ? "" : "tie", reading.Tie,
+                Reading_Value(store.Field_Text(day, r, reading.Field)) * reading.Metric_Scale);
         }
         const Record_Time time = store.Time_Of(day, r);
         Append_Metric_Header(out, "tazel_morvish_record_timestamp_seconds", "gauge",

@@ -1,7 +1,9 @@
 #include "web_pages.h"
 
 #include "reading_palette.h"
+#include "record_readings.h"
 #include "web_assets.h"
+#include "web_json.h"
 
 namespace tazel {
 
@@ -193,8 +195,38 @@ std::string Stats_Page_Html(std::optional<Day_Key> from, std::optional<Day_Key> 
     return out;
 }
 
+namespace {
+
+// Where the script takes the readings' table: once, so the server knows where to write it.
+constexpr std::string_view Readings_Mark = "[/* readings */]";
+static_assert(Web_Script_Text.find(Readings_Mark) != std::string_view::npos &&
+              Web_Script_Text.find(Readings_Mark) == Web_Script_Text.rfind(Readings_Mark));
+
+// The table of the readings as the script takes it: [key, name, unit], one a line.
+std::string Readings_Script() {
+    std::string out = "[\n";
+    for (const auto& reading : Record_Readings) {
+        out += "    [";
+        Append_Json_String(out, reading.Key);
+        out += ", ";
+        Append_Json_String(out, reading.Name);
+        out += ", ";
+        Append_Json_String(out, reading.Unit);
+        out += "],\n";
+    }
+    out += ']';
+    return out;
+}
+
+} // namespace
+
 std::string_view Web_Script() {
-    return Web_Script_Text;
+    static const std::string script = [] {
+        std::string text(Web_Script_Text);
+        text.replace(text.find(Readings_Mark), Readings_Mark.size(), Readings_Script());
+        return text;
+    }();
+    return script;
 }
 
 std::string_view Web_Icon() {

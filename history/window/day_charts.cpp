@@ -30,8 +30,7 @@ constexpr qint64 Msecs_Per_Day = 86400000;
 constexpr int Readings_Shown_Ms = 10 * 60 * 1000;
 
 struct Chart_Line {
-    Chart_Quantity Quantity;
-    const char* Name;
+    Record_Field Field; // one of the Stored_Readings
     Palette_Colour Colour;
     bool Right_Axis = false;
 };
@@ -50,29 +49,21 @@ struct Chart_Layout {
 
 // The five charts, top to bottom: every one of their parts is built from this table.
 const Chart_Layout Layouts[Day_Chart_Count] = {
-    {{"Hz", 0.01},
-     {},
-     {{Chart_Quantity::Frequency, "frequency", Palette_Colour::Frequency}},
-     5,
-     170},
-    {{"s", 0.01},
-     {},
-     {{Chart_Quantity::Time_Error, "time error", Palette_Colour::Time_Error}},
-     3,
-     95},
+    {{"Hz", 0.01}, {}, {{Record_Field::Frequency, Palette_Colour::Frequency}}, 5, 170},
+    {{"s", 0.01}, {}, {{Record_Field::Time_Error, Palette_Colour::Time_Error}}, 3, 95},
     {{"MW", 1},
      {},
-     {{Chart_Quantity::Demand, "demand", Palette_Colour::Demand},
-      {Chart_Quantity::Capacity, "capacity", Palette_Colour::Capacity}},
+     {{Record_Field::Demand, Palette_Colour::Demand},
+      {Record_Field::Capacity, Palette_Colour::Capacity}},
      3,
      95},
     {{"MW", 1},
      {"%", 0.1},
-     {{Chart_Quantity::Wind, "wind MW", Palette_Colour::Wind},
-      {Chart_Quantity::Wind_Percent, "wind share %", Palette_Colour::Wind_Percent, true}},
+     {{Record_Field::Wind, Palette_Colour::Wind},
+      {Record_Field::Wind_Percent, Palette_Colour::Wind_Percent, true}},
      3,
      95},
-    {{"MW", 1}, {}, {{Chart_Quantity::DC_Net, "net DC", Palette_Colour::DC_Net}}, 3, 95},
+    {{"MW", 1}, {}, {{Record_Field::DC_Net, Palette_Colour::DC_Net}}, 3, 95},
 };
 
 QColor Colour_Of(Palette_Colour colour, int alpha = 255) {
@@ -90,13 +81,28 @@ const QString Band_Name = QString("band %1-%2")
                               .arg(static_cast<double>(Band_Low_Hz), 0, 'f', 2)
                               .arg(static_cast<double>(Band_High_Hz), 0, 'f', 2);
 
-constexpr Record_Field Fields[Chart_Quantity_Count] = {
-    Record_Field::Frequency, Record_Field::Time_Error, Record_Field::Demand,
-    Record_Field::Capacity,  Record_Field::Wind,       Record_Field::Wind_Percent,
-    Record_Field::DC_Net};
-constexpr const char* Reading_Names[Chart_Quantity_Count] = {
-    "frequency", "time error", "demand", "capacity", "wind", "wind share", "net DC"};
-constexpr const char* Units[Chart_Quantity_Count] = {"Hz", "s", "MW", "MW", "MW", "%", "MW"};
+const Record_Reading& Reading_Of(Record_Field field) {
+    return Record_Readings[Reading_Index(field)];
+}
+
+QString Text_Of(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A reading's name within a line of text: "net DC", "wind share".
+QString Name_In_Text(const Record_Reading& reading) {
+    QString name = Text_Of(reading.Name);
+    name[0] = name[0].toLower();
+    return name;
+}
+
+// A line's name in its chart's key; with its unit where the chart has two axes, which do not
+// say which line is whose.
+QString Line_Name(const Chart_Layout& layout, const Chart_Line& line) {
+    const Record_Reading& reading = Reading_Of(line.Field);
+    return layout.Right.Title ? Name_In_Text(reading) + " " + Text_Of(reading.Unit)
+                              : Name_In_Text(reading);
+}
 
 QString Key_Entry(const QColor& colour, const QString& name) {
     // Non-breaking within an entry, a plain space between entries: the key wraps between them.
@@ -111,8 +117,9 @@ QString Key_Entry(const QColor& colour, const QString& name) {
 
 QString Key_Of(Day_Chart which) {
     QStringList entries;
-    for (const Chart_Line& line : Layouts[static_cast<int>(which)].Lines)
-        entries << Key_Entry(Colour_Of(line.Colour), line.Name);
+    const Chart_Layout& layout = Layouts[static_cast<int>(which)];
+    for (const Chart_Line& line : layout.Lines)
+        entries << Key_Entry(Colour_Of(line.Colour), Line_Name(layout, line));
     if (which == Day_Chart::Frequency)
         entries << Key_Entry(Colour_Of(Palette_Colour::Band), Band_Name + " Hz")
                 << Key_Entry(Low_Colour, "low excursion")
@@ -309,7 +316,7 @@ void Day_Charts::Add_Lines() {
         for (const Chart_Line& line : Layouts[c].Lines) {
             QAbstractAxis* y =
                 Value_Axis_On(chart, line.Right_Axis ? Qt::AlignRight : Qt::AlignLeft);
-            const auto& values = series_.Of(line.Quantity);
+            const auto& values = series_.Of(line.Field);
             auto point = [&](size_t i) {
                 return QPointF(
                     static_cast<qreal>(day_start_msecs_ + series_.Seconds[i] * qint64{1000}),
@@ -336,7 +343,7 @@ void Day_Charts::Add_Lines() {
                     points.append(point(i));
                 auto* stretch = new QLineSeries;
                 stretch->replace(points);
-                stretch->setName(line.Name);
+                stretch->setName(Line_Name(Layouts[c], line));
                 Attach(chart, stretch, x, y);
                 QPen pen(Colour_Of(line.Colour));
                 pen.setWidthF(1.2);
@@ -344,7 +351,7 @@ void Day_Charts::Add_Lines() {
             }
             if (lone) {
                 lone->setColor(Colour_Of(line.Colour));
-                lone->setName(line.Name);
+                lone->setName(Line_Name(Layouts[c], line));
                 Attach(chart, lone, x, y);
             }
         }
@@ -385,11 +392,11 @@ void Day_Charts::Fit_Axes_Of(Day_Chart which) {
         for (const Chart_Line& line : layout.Lines) {
             if (line.Right_Axis != right)
                 continue;
-            auto in_view = Range_In_View(series_.Seconds, series_.Of(line.Quantity), first_second_,
-                                         last_second_);
+            auto in_view =
+                Range_In_View(series_.Seconds, series_.Of(line.Field), first_second_, last_second_);
             // A span with no record in it keeps the day's range rather than an empty axis.
             if (!in_view)
-                in_view = Range_In_View(series_.Seconds, series_.Of(line.Quantity), 0, 86400);
+                in_view = Range_In_View(series_.Seconds, series_.Of(line.Field), 0, 86400);
             if (in_view && range)
                 range = std::pair{std::min(range->first, in_view->first),
                                   std::max(range->second, in_view->second)};
@@ -434,12 +441,14 @@ QString Day_Charts::Readings_Near(double second) const {
             .arg(QString::fromStdString(Clock_Text(time)))
             .arg(time.Second, 2, 10, QChar('0'))
             .arg(QString::fromLatin1(time.Zone.data(), static_cast<qsizetype>(time.Zone.size())));
-    for (int q = 0; q < Chart_Quantity_Count; ++q)
-        text +=
-            QString("\n%1  %2 %3")
-                .arg(Reading_Names[q])
-                .arg(QString::fromStdString(Plain_Number(Field_Text(*zones_, *day_, r, Fields[q]))))
-                .arg(Units[q]);
+    for (const Stored_Reading& stored : Stored_Readings) {
+        const Record_Reading& reading = Reading_Of(stored.Field);
+        text += QString("\n%1  %2 %3")
+                    .arg(Name_In_Text(reading))
+                    .arg(QString::fromStdString(
+                        Plain_Number(Field_Text(*zones_, *day_, r, reading.Field))))
+                    .arg(Text_Of(reading.Unit));
+    }
     return text;
 }
 
