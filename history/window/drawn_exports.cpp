@@ -1,6 +1,7 @@
 #include "drawn_exports.h"
 
 #include "day_charts.h"
+#include "offscreen_app.h"
 #include "stats_report.h"
 
 #include <QApplication>
@@ -59,14 +60,7 @@ bool Draw_Picture(QWidget& charts, Picture_Format format, QFile& out) {
 
 bool Write_Picture(const Streamed_Day& day, const Zone_Table& zones,
                    const std::filesystem::path& dir, const std::string& file, std::ostream& err) {
-    std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "Tazel_Morvish_History";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-    }
+    const auto app = Offscreen_App<QApplication>();
     // The picture says what it shows: a file passed on alone still tells its day and where its
     // records came from.
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include "stats_report.h"
 
 #include "frequency_band.h"
+#include "offscreen_app.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -457,14 +458,7 @@ void Write_Pages(Page_Flow& flow, const Span_Stats& s, const std::string& direct
 
 bool Write_Stats_Report(const Span_Stats& stats, const std::string& directory, Paper paper,
                         const std::string& file, std::ostream& err) {
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "Tazel_Morvish_History";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    const auto app = Offscreen_App<QGuiApplication>();
     QFile out;
     const bool opened = file == "-" ? out.open(stdout, QIODevice::WriteOnly)
                                     : (out.setFileName(QString::fromLocal8Bit(file.c_str())),
