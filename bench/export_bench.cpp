@@ -82,19 +82,12 @@ size_t Lines_Of(const std::string& file) {
     return lines;
 }
 
-// TAZEL_HISTORY_PROGRAM in the environment runs another build of the program instead (an
-// earlier one, for figures before and after a change in one run).
-std::string History_Program() {
-    const char* other = std::getenv("TAZEL_HISTORY_PROGRAM");
-    return other && *other ? other : TAZEL_HISTORY_PROGRAM;
-}
-
 void Export(benchmark::State& state, const std::filesystem::path& dir, const char* option,
             std::int64_t bytes) {
     const std::string out = Output_File();
     Run run;
     for (auto _ : state) {
-        run = Run_Program({History_Program(), dir.string(), option, "-"}, out);
+        run = Run_Program({tazel::bench::History_Program(), dir.string(), option, "-"}, out);
         if (!run.Ok) {
             state.SkipWithError("the export failed");
             break;

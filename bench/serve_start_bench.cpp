@@ -66,7 +66,7 @@ void Serve(benchmark::State& state, const fs::path& dir) {
     for (auto _ : state) {
         const auto start = Clock::now();
         Child server(
-            {TAZEL_HISTORY_PROGRAM, dir.string(), "--serve", "127.0.0.1:0"},
+            {tazel::bench::History_Program(), dir.string(), "--serve", "127.0.0.1:0"},
             Child::Options{.pipe_stdout = true, .environment = {"QT_QPA_PLATFORM=", "DISPLAY="}});
         const auto line = server.Read_Line(start + std::chrono::seconds(20));
         if (!line) {

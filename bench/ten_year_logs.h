@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace tazel::bench {
@@ -68,5 +69,14 @@ inline const Directories& The_Directories() {
     }();
     return *dirs;
 }
+
+#ifdef TAZEL_HISTORY_PROGRAM
+// TAZEL_HISTORY_PROGRAM in the environment runs another build of the history instead (an
+// earlier one, for figures before and after a change in one run).
+inline std::string History_Program() {
+    const char* other = std::getenv("TAZEL_HISTORY_PROGRAM");
+    return other && *other ? other : TAZEL_HISTORY_PROGRAM;
+}
+#endif
 
 } // namespace tazel::bench

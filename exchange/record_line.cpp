@@ -14,7 +14,7 @@ static_assert(std::endian::native == std::endian::little,
               "numbers are read eight bytes at a time, the first byte lowest");
 
 // Eighteen digits always fit 64 bits; a longer number is not one the monitor writes.
-constexpr int Longest_Integer = 18;
+constexpr int Longest_Integer = Reading_Digits::Longest_Digits;
 
 bool Is_Digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
@@ -60,6 +60,10 @@ bool To_Nearest_Single(std::uint64_t mantissa, int decimals, bool negative, cons
     return result.ec == std::errc{} && result.ptr == last;
 }
 
+std::uint8_t Count_Byte(std::ptrdiff_t count) {
+    return static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(count, 255));
+}
+
 // One field at a time from the front of the line, byte by byte: for any line at all.
 struct Field_Reader {
     const char* p;
@@ -75,7 +79,7 @@ struct Field_Reader {
         return true;
     }
 
-    bool Integer(std::int64_t& value, std::string_view& text) {
+    bool Integer(std::int64_t& value, std::string_view& text, Reading_Digits* kept = nullptr) {
         const char* start = p;
         const bool negative = p != end && *p == '-';
         p += negative;
@@ -88,6 +92,8 @@ struct Field_Reader {
             return false;
         value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
         text = {start, static_cast<size_t>(p - start)};
+        if (kept)
+            *kept = {v, static_cast<std::uint8_t>(count), 0, negative, false};
         return true;
     }
 
@@ -102,7 +108,7 @@ struct Field_Reader {
 
     // "-" optional, digits, then "." and digits optional: the form of the monitor's patterns
     // (from_chars alone would also take "inf", "nan" and exponents).
-    bool Decimal(float& value, std::string_view& text) {
+    bool Decimal(float& value, std::string_view& text, Reading_Digits& kept) {
         const char* start = p;
         const bool negative = p != end && *p == '-';
         p += negative;
@@ -124,6 +130,8 @@ struct Field_Reader {
             count += decimals;
         }
         text = {start, static_cast<size_t>(p - start)};
+        kept = {mantissa, Count_Byte(count - decimals), Count_Byte(decimals), negative,
+                decimals > 0};
         if (count > Longest_Integer)
             mantissa = std::numeric_limits<std::uint64_t>::max(); // from_chars decides
         return To_Nearest_Single(mantissa, decimals, negative, start, p, value);
@@ -198,18 +206,19 @@ bool Read_Any_Record(std::string_view line, Record& record, Date_Fields& date) {
           in.Narrow_Integer(date.Second, at(F::Second)) && in.Next(false)))
         return false;
     in.Any_Text(at(F::Zone));
-    return in.Next(false) && in.Decimal(record.Frequency, at(F::Frequency)) && in.Next(false) &&
-           in.Decimal(record.Time_Error, at(F::Time_Error)) && in.Next(false) &&
-           in.Integer(record.Demand, at(F::Demand)) && in.Next(false) &&
-           in.Integer(record.Capacity, at(F::Capacity)) && in.Next(false) &&
-           in.Integer(record.Wind, at(F::Wind)) && in.Next(false) &&
-           in.Decimal(record.Wind_Percent, at(F::Wind_Percent)) && in.Next(false) &&
-           in.Integer(record.DC[0], at(F::DC_E)) && in.Next(false) &&
-           in.Integer(record.DC[1], at(F::DC_L)) && in.Next(false) &&
-           in.Integer(record.DC[2], at(F::DC_N)) && in.Next(false) &&
-           in.Integer(record.DC[3], at(F::DC_R)) && in.Next(false) &&
-           in.Integer(record.DC[4], at(F::DC_S)) && in.Next(false) &&
-           in.Integer(record.DC_Net, at(F::DC_Net)) && in.Next(true);
+    auto& d = record.Digits;
+    return in.Next(false) && in.Decimal(record.Frequency, at(F::Frequency), d[0]) &&
+           in.Next(false) && in.Decimal(record.Time_Error, at(F::Time_Error), d[1]) &&
+           in.Next(false) && in.Integer(record.Demand, at(F::Demand), &d[2]) && in.Next(false) &&
+           in.Integer(record.Capacity, at(F::Capacity), &d[3]) && in.Next(false) &&
+           in.Integer(record.Wind, at(F::Wind), &d[4]) && in.Next(false) &&
+           in.Decimal(record.Wind_Percent, at(F::Wind_Percent), d[5]) && in.Next(false) &&
+           in.Integer(record.DC[0], at(F::DC_E), &d[6]) && in.Next(false) &&
+           in.Integer(record.DC[1], at(F::DC_L), &d[7]) && in.Next(false) &&
+           in.Integer(record.DC[2], at(F::DC_N), &d[8]) && in.Next(false) &&
+           in.Integer(record.DC[3], at(F::DC_R), &d[9]) && in.Next(false) &&
+           in.Integer(record.DC[4], at(F::DC_S), &d[10]) && in.Next(false) &&
+           in.Integer(record.DC_Net, at(F::DC_Net), &d[11]) && in.Next(true);
 }
 
 Line_Kind Not_A_Record(std::string_view* why, std::string_view reason) {

@@ -12,6 +12,26 @@
 
 namespace tazel {
 
+// A reading as written, less its text: its digits (before and after the point) as one whole
+// number and where the point stood. A day kept compressed stores readings so, and has them from
+// the line's reading rather than reading the text again.
+struct Reading_Digits {
+    std::uint64_t Digits = 0; // meaningless past Longest_Digits of them
+    std::uint8_t Before = 0;  // digits before the point, or all; 255 stands for more
+    std::uint8_t After = 0;   // digits after it; 255 stands for more
+    bool Negative = false;
+    bool Point = false;
+
+    static constexpr int Longest_Digits = 18; // a whole number of them fits in 64 bits
+    // Whether the digits are the reading's: false for one too long to hold so.
+    bool Held() const { return Before + After >= 1 && Before + After <= Longest_Digits; }
+};
+// Fields 9 to 20, the readings, in the line's order.
+inline constexpr size_t Reading_Field_Count = 12;
+inline constexpr size_t First_Reading_Field = static_cast<size_t>(Record_Field::Frequency);
+static_assert(static_cast<size_t>(Record_Field::DC_Net) + 1 - First_Reading_Field ==
+              Reading_Field_Count);
+
 struct Record {
     Record_Time Time;
     std::int64_t Minute = 0; // Minute_Key(Time)
@@ -31,6 +51,8 @@ struct Record {
     // Each field's text as the line wrote it: views into the line read, valid while it is, and
     // only after a line that was a record.
     std::array<std::string_view, Record_Field_Count> Field;
+    // The readings' digits, in the order of the fields from Frequency on.
+    std::array<Reading_Digits, Reading_Field_Count> Digits;
 
     std::string_view Text(Record_Field f) const { return Field[static_cast<size_t>(f)]; }
 

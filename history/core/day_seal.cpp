@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <zstd.h>
 
@@ -61,69 +62,109 @@ ZSTD_DCtx* Decompressor() {
 // the differences are a few small numbers where the digits were as good as random. Anything
 // else is kept as it stands.
 constexpr unsigned char Escaped = 0xff;
-constexpr size_t Most_Digits = 18; // a whole number of them fits in 64 bits
+constexpr size_t Most_Digits = Reading_Digits::Longest_Digits;
 constexpr unsigned char Negative = 1, Point = 2;
 
+// The reading at the front of `field`, in one pass over its bytes, up to the comma that ends it
+// or the end of the field; nothing when it is not in the form above.
+std::optional<Reading_Digits> Digits_Of(std::string_view field, std::string_view& text) {
+    const char* const start = field.data();
+    const char* const end = start + field.size();
+    const char* p = start;
+    Reading_Digits r;
+    r.Negative = p != end && *p == '-';
+    p += r.Negative;
+    size_t before = 0, after = 0;
+    bool only_digits = true;
+    for (; p != end && *p != ','; ++p) {
+        const auto digit = static_cast<unsigned char>(*p - '0');
+        if (digit < 10) {
+            r.Digits = r.Digits * 10 + digit;
+            ++(r.Point ? after : before);
+        } else if (*p == '.' && !r.Point) {
+            r.Point = true;
+        } else {
+            only_digits = false;
+        }
+    }
+    text = {start, static_cast<size_t>(p - start)};
+    r.Before = static_cast<std::uint8_t>(std::min<size_t>(before, 0xff));
+    r.After = static_cast<std::uint8_t>(std::min<size_t>(after, 0xff));
+    if (!only_digits || !r.Held())
+        return std::nullopt;
+    return r;
+}
+
+// Room of at least `size` bytes, kept for the thread's next day: a day's columns are made
+// neither again nor filled first, since every byte is written before it is read.
+struct Room {
+    std::unique_ptr<char[]> Bytes;
+    size_t Size = 0;
+
+    char* At_Least(size_t size) {
+        if (size > Size) {
+            Bytes = std::make_unique_for_overwrite<char[]>(size);
+            Size = size;
+        }
+        return Bytes.get();
+    }
+};
+
+// Writes a reading's shape and its step from `last`, and moves both on. The caller's own
+// pointers and number, not a writer's members: what is written through a char pointer could be
+// any of those, so they would be read back from memory at every byte.
+inline void Put_Reading(const Reading_Digits& r, std::int64_t& last, char*& shape, char*& step) {
+    *shape++ =
+        static_cast<char>((r.Negative ? Negative : 0) | (r.Point ? Point : 0) | (r.After << 2));
+    *shape++ = static_cast<char>(r.Before);
+    const auto whole = static_cast<std::int64_t>(r.Digits);
+    const std::int64_t value = r.Negative ? -whole : whole;
+    const auto difference = static_cast<std::uint64_t>(value - last);
+    last = value;
+    // Small either way: the sign in the lowest bit.
+    std::uint64_t zigzag = (difference << 1) ^ (difference >> 63 ? ~std::uint64_t{0} : 0);
+    while (zigzag >= 0x80) {
+        *step++ = static_cast<char>(zigzag | 0x80);
+        zigzag >>= 7;
+    }
+    *step++ = static_cast<char>(zigzag);
+}
+
 struct Column_Writer {
-    std::string Shapes, Steps, Kept_As_Written;
+    // A shape is two bytes a reading and a step at most ten, written by hand: a string's
+    // appends, a bound checked at each byte, cost as much as the rest.
+    char* Shapes;
+    char* Steps;
+    std::string Kept_As_Written;
     std::int64_t Last = 0;
     size_t Shapes_Size = 0, Steps_Size = 0;
 
-    // A shape is two bytes a reading and a step at most ten: the room is made once and written
-    // by hand, which a string's appends, a bound checked at each byte, cost as much as the rest.
-    explicit Column_Writer(size_t readings)
-        : Shapes(2 * readings, '\0'), Steps(10 * readings, '\0') {}
-    void Finish() {
-        Shapes.resize(Shapes_Size);
-        Steps.resize(Steps_Size);
+    explicit Column_Writer(size_t readings) {
+        thread_local Room shapes, steps;
+        Shapes = shapes.At_Least(2 * readings);
+        Steps = steps.At_Least(10 * readings);
     }
 
-    // Takes the reading at the front of `field`, in one pass over its bytes, and returns its
-    // size: up to the comma that ends it, or the end of the field.
+    void Add(const Reading_Digits& r) {
+        char* shape = Shapes + Shapes_Size;
+        char* step = Steps + Steps_Size;
+        Put_Reading(r, Last, shape, step);
+        Shapes_Size = static_cast<size_t>(shape - Shapes);
+        Steps_Size = static_cast<size_t>(step - Steps);
+    }
+    void Add_As_Written(std::string_view text) {
+        Shapes[Shapes_Size++] = static_cast<char>(Escaped);
+        Shapes[Shapes_Size++] = '\0';
+        Kept_As_Written.append(text);
+        Kept_As_Written += ',';
+    }
+    // Takes the reading at the front of `field` and returns its size.
     size_t Add_From(std::string_view field) {
-        const char* const start = field.data();
-        const char* const end = start + field.size();
-        const char* p = start;
-        const bool negative = p != end && *p == '-';
-        p += negative;
-        std::uint64_t digits = 0;
-        size_t before = 0, after = 0;
-        bool point = false, only_digits = true;
-        for (; p != end && *p != ','; ++p) {
-            const auto digit = static_cast<unsigned char>(*p - '0');
-            if (digit < 10) {
-                digits = digits * 10 + digit;
-                ++(point ? after : before);
-            } else if (*p == '.' && !point) {
-                point = true;
-            } else {
-                only_digits = false;
-            }
-        }
-        const std::string_view text(start, static_cast<size_t>(p - start));
-        const bool plain =
-            only_digits && before + after >= 1 && before + after <= Most_Digits && before <= 0xff;
-        const auto whole = static_cast<std::int64_t>(digits);
-        if (!plain) {
-            Shapes[Shapes_Size++] = static_cast<char>(Escaped);
-            Shapes[Shapes_Size++] = '\0';
-            Kept_As_Written.append(text);
-            Kept_As_Written += ',';
-            return text.size();
-        }
-        Shapes[Shapes_Size++] =
-            static_cast<char>((negative ? Negative : 0) | (point ? Point : 0) | (after << 2));
-        Shapes[Shapes_Size++] = static_cast<char>(before);
-        const std::int64_t value = negative ? -whole : whole;
-        const auto step = static_cast<std::uint64_t>(value - Last);
-        Last = value;
-        // Small either way: the sign in the lowest bit.
-        std::uint64_t zigzag = (step << 1) ^ (step >> 63 ? ~std::uint64_t{0} : 0);
-        while (zigzag >= 0x80) {
-            Steps[Steps_Size++] = static_cast<char>(zigzag | 0x80);
-            zigzag >>= 7;
-        }
-        Steps[Steps_Size++] = static_cast<char>(zigzag);
+        std::string_view text;
+        if (const auto r = Digits_Of(field, text))
+            Add(*r);
+        else
+            Add_As_Written(text);
         return text.size();
     }
 };
@@ -178,12 +219,76 @@ struct Column_Reader {
     }
 };
 
+// The text of the reading `k` (0 for frequency) of a record.
+std::string_view Field_Text(const Day_Records& day, const Stored_Record& r, size_t k) {
+    std::string_view rest(day.Text.data() + r.Text_Offset, r.Text_Size);
+    for (; k > 0; --k) {
+        const size_t comma = rest.find(',');
+        if (comma == std::string_view::npos)
+            throw Sealed_Day_Error("a record's text is not its twelve readings");
+        rest.remove_prefix(comma + 1);
+    }
+    return rest.substr(0, rest.find(','));
+}
+
+// The same columns as a Column_Writer's, from the readings as their lines were read, a few
+// records at a time: a block's readings stay in the nearest cache while each of its twelve
+// columns is written, where going down a whole column at once fetches every record twelve times.
+void Put_Columns(const Day_Records& day, std::span<const Record_Digits> digits,
+                 std::string& plain) {
+    constexpr size_t Block = 64;
+    const size_t n = digits.size();
+    thread_local Room shape_room;
+    thread_local std::array<Room, Text_Fields> step_rooms;
+    thread_local std::array<std::string, Text_Fields> kept;
+    char* const shapes = shape_room.At_Least(2 * Text_Fields * n);
+    std::array<char*, Text_Fields> shape{}, step{};
+    std::array<std::int64_t, Text_Fields> last{};
+    for (size_t k = 0; k < Text_Fields; ++k) {
+        shape[k] = shapes + 2 * n * k;
+        step[k] = step_rooms[k].At_Least(10 * n);
+        kept[k].clear();
+    }
+    for (size_t from = 0; from < n; from += Block) {
+        const size_t to = std::min(n, from + Block);
+        for (size_t k = 0; k < Text_Fields; ++k) {
+            char* s = shape[k];
+            char* t = step[k];
+            std::int64_t l = last[k];
+            for (size_t i = from; i < to; ++i) {
+                const Reading_Digits& r = digits[i][k];
+                if (r.Held()) {
+                    Put_Reading(r, l, s, t);
+                    continue;
+                }
+                *s++ = static_cast<char>(Escaped);
+                *s++ = '\0';
+                kept[k].append(Field_Text(day, day.Records[i], k));
+                kept[k] += ',';
+            }
+            shape[k] = s;
+            step[k] = t;
+            last[k] = l;
+        }
+    }
+    std::uint32_t steps_size = 0;
+    for (size_t k = 0; k < Text_Fields; ++k)
+        steps_size += static_cast<std::uint32_t>(step[k] - step_rooms[k].Bytes.get());
+    plain.append(reinterpret_cast<const char*>(&steps_size), 4);
+    plain.append(shapes, 2 * Text_Fields * n);
+    for (size_t k = 0; k < Text_Fields; ++k)
+        plain.append(step_rooms[k].Bytes.get(),
+                     static_cast<size_t>(step[k] - step_rooms[k].Bytes.get()));
+    for (const auto& text : kept)
+        plain += text;
+}
+
 } // namespace
 
 // A day is sealed as columns: the readings' numbers are left out (they are read again from the
 // text), each byte of the clock fields and each of the twelve text fields runs on its own, where
 // the compressor finds far more repeats than across a line.
-std::string Seal_Day(const Day_Records& day) {
+std::string Seal_Day(const Day_Records& day, std::span<const Record_Digits> digits) {
     const size_t n = day.Records.size();
     size_t text_size = 0;
     for (const auto& r : day.Records)
@@ -203,45 +308,51 @@ std::string Seal_Day(const Day_Records& day) {
         Put_Planes<std::uint16_t>(r.Zone, planes + 11 * n, n, i);
         Put_Planes<std::uint16_t>(r.Text_Size, planes + 13 * n, n, i);
     }
-    // Each field of every record, then the next field.
-    std::vector<std::string_view> rest;
-    rest.reserve(n);
-    for (const auto& r : day.Records)
-        rest.emplace_back(day.Text.data() + r.Text_Offset, r.Text_Size);
-    Column_Writer columns(Text_Fields * n);
-    for (size_t k = 0; k < Text_Fields; ++k) {
-        const bool last = k + 1 == Text_Fields;
-        columns.Last = 0;
-        for (auto& field : rest) {
-            const size_t size = columns.Add_From(field);
-            // Only a record read whole is stored: its text is always its twelve readings, the
-            // commas found on the way rather than counted beforehand.
-            if ((size < field.size()) == last)
-                throw Sealed_Day_Error("a record's text is not its twelve readings");
-            field.remove_prefix(last ? size : size + 1);
+    if (!digits.empty()) {
+        if (digits.size() != n)
+            throw Sealed_Day_Error("a day's readings are not its records'");
+        Put_Columns(day, digits, plain);
+    } else {
+        Column_Writer columns(Text_Fields * n);
+        // Each field of every record, then the next field.
+        std::vector<std::string_view> rest;
+        rest.reserve(n);
+        for (const auto& r : day.Records)
+            rest.emplace_back(day.Text.data() + r.Text_Offset, r.Text_Size);
+        for (size_t k = 0; k < Text_Fields; ++k) {
+            const bool last = k + 1 == Text_Fields;
+            columns.Last = 0;
+            for (auto& field : rest) {
+                const size_t size = columns.Add_From(field);
+                // Only a record read whole is stored: its text is always its twelve readings,
+                // the commas found on the way rather than counted beforehand.
+                if ((size < field.size()) == last)
+                    throw Sealed_Day_Error("a record's text is not its twelve readings");
+                field.remove_prefix(last ? size : size + 1);
+            }
         }
+        const auto steps_size = static_cast<std::uint32_t>(columns.Steps_Size);
+        plain.append(reinterpret_cast<const char*>(&steps_size), 4);
+        plain.append(columns.Shapes, columns.Shapes_Size);
+        plain.append(columns.Steps, columns.Steps_Size);
+        plain += columns.Kept_As_Written;
     }
-    columns.Finish();
-    const auto steps_size = static_cast<std::uint32_t>(columns.Steps.size());
-    plain.append(reinterpret_cast<const char*>(&steps_size), 4);
-    plain += columns.Shapes;
-    plain += columns.Steps;
-    plain += columns.Kept_As_Written;
 
     const auto records = static_cast<std::uint32_t>(n);
     const auto text_bytes = static_cast<std::uint32_t>(text_size);
-    std::string sealed(Head_Size + ZSTD_compressBound(plain.size()), '\0');
-    std::memcpy(sealed.data(), &records, 4);
-    std::memcpy(sealed.data() + 4, &text_bytes, 4);
-    sealed[8] = static_cast<char>(Layout);
-    const size_t size =
-        ZSTD_compressCCtx(Compressor(), sealed.data() + Head_Size, sealed.size() - Head_Size,
-                          plain.data(), plain.size(), Seal_Level);
+    thread_local Room compressed;
+    const size_t bound = ZSTD_compressBound(plain.size());
+    const size_t size = ZSTD_compressCCtx(Compressor(), compressed.At_Least(bound), bound,
+                                          plain.data(), plain.size(), Seal_Level);
     // The bound is the compressor's own promise: it cannot run out of room.
     if (ZSTD_isError(size))
         throw Sealed_Day_Error(ZSTD_getErrorName(size));
-    sealed.resize(Head_Size + size);
-    sealed.shrink_to_fit();
+    std::string sealed(Head_Size, '\0');
+    std::memcpy(sealed.data(), &records, 4);
+    std::memcpy(sealed.data() + 4, &text_bytes, 4);
+    sealed[8] = static_cast<char>(Layout);
+    sealed.reserve(Head_Size + size);
+    sealed.append(compressed.Bytes.get(), size);
     return sealed;
 }
 

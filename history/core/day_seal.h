@@ -5,6 +5,8 @@
 
 #include "day_records.h"
 
+#include <array>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,7 +19,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string Seal_Day(const Day_Records& day);
+// The readings of one record as its line was read.
+using Record_Digits = std::array<Reading_Digits, Reading_Field_Count>;
+
+// `digits`, when given, are the day's records' readings, one each in the records' order: the
+// sealing takes them as they are rather than reading the records' text again.
+std::string Seal_Day(const Day_Records& day, std::span<const Record_Digits> digits = {});
 // Fills `day` (its records and text; its key is the caller's) from what Seal_Day made.
 // Throws Sealed_Day_Error if the bytes are not whole, or not what Seal_Day made.
 void Open_Sealed_Day(std::string_view sealed, Day_Records& day);

@@ -19,8 +19,9 @@ std::string_view Text_Of(const Day_Records& day, const Stored_Record& r) {
 }
 
 // A day as the store holds it, from record lines in the order they were read: the text in that
-// order, the records in time order.
-Day_Records Day_Of_Lines(const std::vector<std::string>& lines) {
+// order, the records in time order; and their readings as read, in the records' order.
+Day_Records Day_Of_Lines(const std::vector<std::string>& lines,
+                         std::vector<Record_Digits>* digits = nullptr) {
     Day_Records day;
     day.Day = {2013, 11, 3};
     Record record;
@@ -42,6 +43,8 @@ Day_Records Day_Of_Lines(const std::vector<std::string>& lines) {
             day.Records.begin(), day.Records.end(), r, [](const auto& a, const auto& b) {
                 return std::tuple(a.Minute, a.Zone) < std::tuple(b.Minute, b.Zone);
             });
+        if (digits)
+            digits->insert(digits->begin() + (at - day.Records.begin()), record.Digits);
         day.Records.insert(at, r);
     }
     return day;
@@ -82,8 +85,11 @@ TEST(Day_Seal, A_Day_Opens_Again_As_It_Was_Sealed) {
           "2013,307,11,03,10,02,30,CST,60.001,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18"}},
     };
     for (const auto& c : cases) {
-        const Day_Records day = Day_Of_Lines(c.lines);
+        std::vector<Record_Digits> digits;
+        const Day_Records day = Day_Of_Lines(c.lines, &digits);
         const std::string sealed = Seal_Day(day);
+        // Sealed from the readings as read, or from the text read again: the same bytes.
+        EXPECT_EQ(Seal_Day(day, digits), sealed) << c.name;
         Day_Records opened;
         opened.Records.resize(3); // what was there goes
         opened.Text = "left over";

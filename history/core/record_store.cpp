@@ -1,7 +1,5 @@
 #include "record_store.h"
 
-#include "day_seal.h"
-
 #include <algorithm>
 #include <limits>
 
@@ -65,7 +63,12 @@ Record_Store& Record_Store::operator=(Record_Store&&) noexcept = default;
 Record_Store::~Record_Store() = default;
 
 void Record_Store::Seal(Day_Key key, Held_Day& held) {
-    held.sealed_ = Seal_Day(*held.open_);
+    const bool digits_whole = held.digits_.size() == held.open_->Records.size();
+    held.sealed_ = Seal_Day(*held.open_, digits_whole ? std::span<const Record_Digits>(held.digits_)
+                                                      : std::span<const Record_Digits>());
+    held.digits_.clear();
+    spare_digits_.push_back(std::move(held.digits_));
+    held.digits_ = {};
     if (summarise_)
         held.summary_ = summarise_(zones_, *held.open_);
     // What was just sealed is the likeliest day to be asked for next: the day before the one
@@ -88,6 +91,12 @@ Day_Records& Record_Store::Open_For_Adding(Day_Key key, Held_Day& held) {
     std::string().swap(held.sealed_);
     held.summary_.reset();
     held.open_ = std::move(day);
+    if (!spare_digits_.empty()) {
+        held.digits_ = std::move(spare_digits_.back());
+        spare_digits_.pop_back();
+    } else {
+        held.digits_.reserve(Minutes_Per_Day);
+    }
     // Whoever holds the day as it was keeps it so; the next to find it sees what is added.
     opened_->Forget(key);
     open_days_.insert(key);
@@ -102,20 +111,22 @@ Day_Records& Record_Store::Open_For_Adding(Day_Key key, Held_Day& held) {
 }
 
 Record_Store::Added Record_Store::Add_To_Day(Day_Key key, Held_Day& held,
-                                             const Stored_Record& stored, std::string_view text) {
-    switch (tazel::Add_To_Day(Open_For_Adding(key, held), stored, text)) {
-    case Day_Added::Duplicate:
+                                             const Stored_Record& stored, std::string_view text,
+                                             const Record_Digits* digits) {
+    Day_Records& day = Open_For_Adding(key, held);
+    const bool digits_whole = held.digits_.size() == day.Records.size();
+    const Day_Added added = tazel::Add_To_Day(day, stored, text);
+    if (added == Day_Added::Duplicate)
         return Added::Duplicate;
-    case Day_Added::Out_Of_Order:
-        ++held.count_;
-        ++count_;
-        return Added::Out_Of_Order;
-    case Day_Added::In_Order:
-        break;
-    }
     ++held.count_;
     ++count_;
-    return Added::In_Order;
+    // A record placed before others, or without its readings, leaves the day's text to be read
+    // again when it is sealed.
+    if (digits_whole && digits && added == Day_Added::In_Order)
+        held.digits_.push_back(*digits);
+    else
+        held.digits_.clear();
+    return added == Day_Added::In_Order ? Added::In_Order : Added::Out_Of_Order;
 }
 
 Record_Store::Added Record_Store::Add(const Record& record) {
@@ -128,7 +139,7 @@ Record_Store::Added Record_Store::Add(const Record& record) {
         last_day_ = &days_[key];
         last_key_ = key;
     }
-    return Add_To_Day(key, *last_day_, *stored, text);
+    return Add_To_Day(key, *last_day_, *stored, text, &record.Digits);
 }
 
 std::int64_t Record_Store::Merge_From(Record_Store&& later) {
@@ -172,8 +183,8 @@ std::int64_t Record_Store::Merge_From(Record_Store&& later) {
         }
         const Day_Records& records = View_Of(key, theirs, opened);
         for (const auto& r : records.Records)
-            if (Add_To_Day(key, here->second, r,
-                           {records.Text.data() + r.Text_Offset, r.Text_Size}) == Added::Duplicate)
+            if (Add_To_Day(key, here->second, r, {records.Text.data() + r.Text_Offset, r.Text_Size},
+                           nullptr) == Added::Duplicate)
                 ++duplicates;
     }
     later.open_days_.clear();
@@ -214,12 +225,16 @@ std::int64_t Record_Store::Bytes_Held() const {
     constexpr std::int64_t Node_Bytes = sizeof(Held_Day) + sizeof(Day_Key) + 4 * sizeof(void*);
     std::int64_t bytes = opened_->Bytes();
     for (const auto& [key, held] : days_) {
-        bytes += Node_Bytes + static_cast<std::int64_t>(held.sealed_.capacity());
+        bytes +=
+            Node_Bytes + static_cast<std::int64_t>(held.sealed_.capacity() +
+                                                   held.digits_.capacity() * sizeof(Record_Digits));
         if (held.open_)
             bytes += static_cast<std::int64_t>(
                 sizeof(Day_Records) + held.open_->Records.capacity() * sizeof(Stored_Record) +
                 held.open_->Text.capacity());
     }
+    for (const auto& spare : spare_digits_)
+        bytes += static_cast<std::int64_t>(spare.capacity() * sizeof(Record_Digits));
     return bytes + zones_.Bytes_Held();
 }
 

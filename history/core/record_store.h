@@ -5,6 +5,7 @@
 #pragma once
 
 #include "day_records.h"
+#include "day_seal.h"
 
 #include <cstdint>
 #include <list>
@@ -33,6 +34,9 @@ private:
     friend class Record_Store;
     std::int64_t count_ = 0;
     std::shared_ptr<Day_Records> open_;
+    // The open day's readings as their lines were read, for sealing without reading the text
+    // again: whole while every record came in order, which is nearly always.
+    std::vector<Record_Digits> digits_;
     std::string sealed_;
     std::shared_ptr<const Day_Summary> summary_;
 };
@@ -97,7 +101,7 @@ public:
 
 private:
     Added Add_To_Day(Day_Key key, Held_Day& held, const Stored_Record& stored,
-                     std::string_view text);
+                     std::string_view text, const Record_Digits* digits);
     // Makes the day whole to add to it, sealing the oldest other if too many are.
     Day_Records& Open_For_Adding(Day_Key key, Held_Day& held);
     void Seal(Day_Key key, Held_Day& held);
@@ -109,6 +113,8 @@ private:
     std::set<Day_Key> open_days_;
     std::unique_ptr<Opened_Days> opened_;
     Zone_Table zones_;
+    // Room for the readings of days to come, kept from days sealed.
+    std::vector<std::vector<Record_Digits>> spare_digits_;
     std::int64_t count_ = 0;
     Held_Day* last_day_ = nullptr;
     Day_Key last_key_;
