@@ -50,9 +50,10 @@ done
 web=/usr/lib/tazel-morvish/Tazel_Morvish_Web
 [ -x "$web" ] || fail "the web program is not installed"
 ! ldd "$web" | grep -q 'Qt6\(Widgets\|Charts\)' || fail "the web program links Qt's widgets"
-# The exports start without a toolkit; the window's program, beside it, has the widgets.
-! ldd /usr/lib/tazel-morvish/Tazel_Morvish_History | grep -q 'Qt6' ||
-    fail "the history program links Qt"
+# The exports start without a toolkit or an HTTP server; the window's program and the web
+# program, beside it, have those.
+! ldd /usr/lib/tazel-morvish/Tazel_Morvish_History | grep -q 'Qt6\|microhttpd' ||
+    fail "the history program links Qt or the HTTP server"
 [ -x /usr/lib/tazel-morvish/Tazel_Morvish_History_Window ] || fail "the history's window program is not installed"
 # Each user enables the units for themselves; the package enables them for nobody.
 enabled=$(compgen -G '/etc/systemd/user/*.wants/tazel-morvish*' || true)

@@ -1,16 +1,22 @@
 #include "history_run.h"
 
-#include "web_server.h"
+#include "program_beside.h"
+#include "web_listen.h"
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace tazel {
 
 namespace {
 
 constexpr const char* Program = "Tazel_Morvish_History";
+constexpr const char* Web_Program = "Tazel_Morvish_Web";
 
 int Usage_Error(const std::string& what) {
     // One line that names the fault: the whole usage would bury it.
@@ -42,13 +48,17 @@ int Run_History_Command(int argc, char** argv, const Drawn_Exports& drawn,
     if (options.Exports() && (can_draw || !Needs_Drawing(options)))
         return Write_Exports(options, std::cerr, drawn);
     if (options.Serve) {
-        const auto listen = Read_Listen_Address(*options.Serve);
-        if (!listen)
+        if (!Read_Listen_Address(*options.Serve))
             return Usage_Error("--serve takes [ADDRESS:]PORT, not '" + *options.Serve + "'");
-        Web_Server_Options serve{*listen, {}, std::chrono::milliseconds(1000)};
+        // The web program serves: the exports need not load the web's libraries (an HTTP
+        // server and TLS, with eight more of their own) to start. It is told only what serving
+        // takes, with the directory settled here, and speaks under this program's name.
+        std::error_code ec;
+        std::vector<std::string> args{argv[0], std::filesystem::absolute(options.Dir, ec).string(),
+                                      "--serve", *options.Serve};
         if (options.Auth_File)
-            serve.Auth_File = *options.Auth_File;
-        return Serve_History(options.Dir, serve, std::cerr);
+            args.insert(args.end(), {"--auth-file", *options.Auth_File});
+        return Become_Program_Beside(Web_Program, args, Program, std::cerr);
     }
     return rest(options);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -48,8 +49,13 @@ int main(int argc, char** argv) {
     // Started before the monitor ever ran, the unit serves an empty history rather than fail.
     if (const auto status = tazel::Settle_Directory(options, "Tazel_Morvish_Web", std::cerr))
         return *status;
-    tazel::Web_Server_Options serve{
-        *listen, {}, std::chrono::milliseconds(1000), "Tazel_Morvish_Web"};
+    // The history program becomes this one to serve, keeping its own name first: the server
+    // then speaks under the name its user ran.
+    const bool for_history = std::filesystem::path(argv[0]).filename() == "Tazel_Morvish_History";
+    tazel::Web_Server_Options serve{*listen,
+                                    {},
+                                    std::chrono::milliseconds(1000),
+                                    for_history ? "Tazel_Morvish_History" : "Tazel_Morvish_Web"};
     if (options.Auth_File)
         serve.Auth_File = *options.Auth_File;
     return tazel::Serve_History(options.Dir, serve, std::cerr);
