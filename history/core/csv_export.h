@@ -6,7 +6,10 @@
 
 #include "day_stream.h"
 #include "history.h"
+#include "record_readings.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,9 +19,27 @@ namespace tazel {
 
 inline constexpr std::string_view Events_Csv_Header =
     "side,start,end,minutes,extreme_hz,extreme_at";
-inline constexpr std::string_view Records_Csv_Header =
-    "time,zone,frequency_hz,time_error_s,demand_mw,capacity_mw,wind_mw,wind_percent,dc_e_mw,"
-    "dc_l_mw,dc_n_mw,dc_r_mw,dc_s_mw,dc_net_mw";
+namespace csv_header {
+// The time and the zone, then each reading under its key.
+constexpr std::string_view Time_And_Zone = "time,zone";
+constexpr auto Records = [] {
+    constexpr size_t size = [] {
+        size_t n = Time_And_Zone.size();
+        for (const auto& reading : Record_Readings)
+            n += 1 + reading.Key.size();
+        return n;
+    }();
+    std::array<char, size> text{};
+    auto out = std::copy(Time_And_Zone.begin(), Time_And_Zone.end(), text.begin());
+    for (const auto& reading : Record_Readings) {
+        *out++ = ',';
+        out = std::copy(reading.Key.begin(), reading.Key.end(), out);
+    }
+    return text;
+}();
+} // namespace csv_header
+inline constexpr std::string_view Records_Csv_Header{csv_header::Records.data(),
+                                                     csv_header::Records.size()};
 
 void Append_Csv_Field(std::string& out, std::string_view field);
 

@@ -37,6 +37,10 @@ Reading_Extremes Extremes(const Zone_Table& zones, const Day_Records& day,
             Reading_At(zones, day, places.Min, field, value_of(day.Records[places.Min]))};
 }
 
+auto Number_Of(const Summary_Reading& reading) {
+    return [number = reading.Number](const Stored_Record& r) { return r.*number; };
+}
+
 } // namespace
 
 void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events) {
@@ -56,11 +60,7 @@ Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
     if (records.empty())
         return summary;
 
-    auto demand = [](const Stored_Record& r) { return r.Demand; };
-    auto wind = [](const Stored_Record& r) { return r.Wind; };
-    auto wind_percent = [](const Stored_Record& r) { return r.Wind_Percent; };
-    auto frequency = [](const Stored_Record& r) { return r.Frequency; };
-    Extreme_Places demand_at, wind_at, wind_percent_at, frequency_at;
+    std::array<Extreme_Places, Summary_Readings.size()> places;
     std::optional<int> first_offset, last_offset;
     std::uint16_t offset_zone = 0;
     std::optional<int> zone_offset = Zone_Offset_Minutes(zones.Text(0));
@@ -68,10 +68,8 @@ Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
         const Stored_Record& r = records[i];
         if (Outside_Band(r.Frequency))
             ++summary.Minutes_Outside;
-        Follow(demand_at, records, i, demand);
-        Follow(wind_at, records, i, wind);
-        Follow(wind_percent_at, records, i, wind_percent);
-        Follow(frequency_at, records, i, frequency);
+        for (size_t k = 0; k < Summary_Readings.size(); ++k)
+            Follow(places[k], records, i, Number_Of(Summary_Readings[k]));
         if (r.Zone != offset_zone) {
             offset_zone = r.Zone;
             zone_offset = Zone_Offset_Minutes(zones.Text(r.Zone));
@@ -84,11 +82,11 @@ Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
     }
     if (first_offset)
         summary.Day_Minutes = 1440 + *first_offset - *last_offset;
-    summary.Demand = Extremes(zones, day, demand_at, Record_Field::Demand, demand);
-    summary.Wind = Extremes(zones, day, wind_at, Record_Field::Wind, wind);
-    summary.Wind_Percent =
-        Extremes(zones, day, wind_percent_at, Record_Field::Wind_Percent, wind_percent);
-    summary.Frequency = Extremes(zones, day, frequency_at, Record_Field::Frequency, frequency);
+    for (size_t k = 0; k < Summary_Readings.size(); ++k) {
+        const Summary_Reading& reading = Summary_Readings[k];
+        summary.*reading.Extremes =
+            Extremes(zones, day, places[k], reading.Field, Number_Of(reading));
+    }
     return summary;
 }
 

@@ -6,6 +6,7 @@
 #include "day_records.h"
 #include "excursion_events.h"
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,6 +42,19 @@ struct Day_Summary {
     double Coverage() const { return Day_Minutes > 0 ? double(Records) / Day_Minutes : 0; }
     double Outside_Share() const { return Records > 0 ? double(Minutes_Outside) / Records : 0; }
 };
+
+// The readings a summary keeps the extremes of, in the order they are told.
+struct Summary_Reading {
+    Record_Field Field;
+    Reading_Extremes Day_Summary::*Extremes;
+    float Stored_Record::*Number;
+};
+inline constexpr std::array<Summary_Reading, 4> Summary_Readings{{
+    {Record_Field::Demand, &Day_Summary::Demand, &Stored_Record::Demand},
+    {Record_Field::Wind, &Day_Summary::Wind, &Stored_Record::Wind},
+    {Record_Field::Wind_Percent, &Day_Summary::Wind_Percent, &Stored_Record::Wind_Percent},
+    {Record_Field::Frequency, &Day_Summary::Frequency, &Stored_Record::Frequency},
+}};
 
 // Counts the events of `events` (every event in time order) that show on the summary's day.
 void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events);

@@ -91,16 +91,12 @@ void Append_Summary(std::string& out, const Day_Summary& s) {
     out += ',';
     Append_Key(out, "recorded_in_part");
     out += Recorded_In_Part(s) ? "true" : "false";
-    if (s.Records > 0) {
-        out += ',';
-        Append_Extremes(out, "demand_mw", s.Demand);
-        out += ',';
-        Append_Extremes(out, "wind_mw", s.Wind);
-        out += ',';
-        Append_Extremes(out, "wind_percent", s.Wind_Percent);
-        out += ',';
-        Append_Extremes(out, "frequency_hz", s.Frequency);
-    }
+    if (s.Records > 0)
+        for (const auto& reading : Summary_Readings) {
+            out += ',';
+            Append_Extremes(out, Record_Readings[Reading_Index(reading.Field)].Key,
+                            s.*reading.Extremes);
+        }
     out += '}';
 }
 
