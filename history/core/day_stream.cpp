@@ -341,9 +341,11 @@ void Day_Stream::For_Each_Day(std::optional<Day_Key> from, std::optional<Day_Key
         }
         return;
     }
-    // Two threads build the days, turn about, a few days ahead of the visits, which take them
-    // in order.
-    constexpr size_t Builders = 2, Slots = 4;
+    // The calling thread and one more build the days turn about: the other thread a few of its
+    // days ahead, the calling thread its own as it comes to them, handing every day on in
+    // order. Two threads on two cores: a third, to hand days on, would only wait and be woken,
+    // and each wait costs a system call of its own.
+    constexpr size_t Slots = 4; // the other thread's days built and not yet handed on
     struct Slot {
         Day_Records Day;
         bool Ready = false;
@@ -351,69 +353,78 @@ void Day_Stream::For_Each_Day(std::optional<Day_Key> from, std::optional<Day_Key
     std::array<Slot, Slots> slots;
     std::mutex lock;
     std::condition_variable changed;
-    size_t visited = 0; // days handed on (or passed over) so far
+    size_t taken = 0; // the other thread's days handed on (or passed over) so far
     bool stop = false;
     std::exception_ptr failure;
-    std::vector<std::unique_ptr<Day_Builder>> builders;
-    for (size_t b = 0; b < Builders; ++b)
-        builders.push_back(std::make_unique<Day_Builder>(*this));
+    Day_Builder own(*this), others(*this);
+    // The other thread's n-th day is the (2n + 1)-th.
+    auto slot_of = [&](size_t n) -> Slot& { return slots[n % Slots]; };
     {
-        std::vector<std::jthread> threads;
-        for (size_t b = 0; b < Builders; ++b)
-            threads.emplace_back([&, b] {
-                try {
-                    for (size_t k = b; k < wanted.size(); k += Builders) {
-                        Slot& slot = slots[k % Slots];
-                        {
-                            std::unique_lock held(lock);
-                            changed.wait(held, [&] { return stop || visited + Slots > k; });
-                            if (stop)
-                                return;
-                        }
-                        const auto& [key, spans] = days_[wanted[k]];
-                        builders[b]->Build(key, spans, slot.Day);
-                        std::lock_guard held(lock);
-                        slot.Ready = true;
-                        changed.notify_all();
+        std::jthread other([&] {
+            try {
+                for (size_t n = 0; 2 * n + 1 < wanted.size(); ++n) {
+                    {
+                        std::unique_lock held(lock);
+                        changed.wait(held, [&] { return stop || taken + Slots > n; });
+                        if (stop)
+                            return;
                     }
-                } catch (...) {
+                    const auto& [key, spans] = days_[wanted[2 * n + 1]];
+                    others.Build(key, spans, slot_of(n).Day);
                     std::lock_guard held(lock);
-                    failure = std::current_exception();
-                    stop = true;
+                    slot_of(n).Ready = true;
                     changed.notify_all();
                 }
-            });
-        try {
-            for (size_t k = 0; k < wanted.size(); ++k) {
-                Slot& slot = slots[k % Slots];
-                {
-                    std::unique_lock held(lock);
-                    changed.wait(held, [&] { return slot.Ready || stop; });
-                    if (stop)
-                        break;
-                }
-                const bool go_on = slot.Day.Records.empty() || visit(slot.Day);
+            } catch (...) {
                 std::lock_guard held(lock);
-                slot.Ready = false;
-                ++visited;
-                if (!go_on)
-                    stop = true;
+                failure = std::current_exception();
+                stop = true;
                 changed.notify_all();
+            }
+        });
+        auto end_other = [&] {
+            std::lock_guard held(lock);
+            stop = true;
+            changed.notify_all();
+        };
+        try {
+            Day_Records day;
+            for (size_t k = 0; k < wanted.size(); ++k) {
+                bool go_on = true;
+                if (k % 2 == 0) {
+                    {
+                        std::lock_guard held(lock);
+                        if (stop)
+                            break;
+                    }
+                    own.Build(days_[wanted[k]].first, days_[wanted[k]].second, day);
+                    go_on = day.Records.empty() || visit(day);
+                } else {
+                    Slot& slot = slot_of(k / 2);
+                    {
+                        std::unique_lock held(lock);
+                        changed.wait(held, [&] { return slot.Ready || stop; });
+                        if (stop)
+                            break;
+                    }
+                    go_on = slot.Day.Records.empty() || visit(slot.Day);
+                    std::lock_guard held(lock);
+                    slot.Ready = false;
+                    ++taken;
+                    changed.notify_all();
+                }
                 if (!go_on)
                     break;
             }
         } catch (...) {
-            std::lock_guard held(lock);
-            stop = true;
-            changed.notify_all();
+            end_other();
             throw;
         }
-        std::lock_guard held(lock);
-        stop = true;
-        changed.notify_all();
+        end_other();
     }
-    for (auto& builder : builders)
-        Take_Counts(*builder);
+    // Whichever builder's lines come first, the stream keeps the first in the order of reading.
+    Take_Counts(own);
+    Take_Counts(others);
     if (failure)
         std::rethrow_exception(failure);
 }
