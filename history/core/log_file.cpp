@@ -10,8 +10,9 @@ namespace tazel {
 
 namespace {
 
-// Read at a time: a day's log in a few reads, and no more held whatever the file's size.
-constexpr size_t Chunk_Bytes = 1 << 20;
+// Read at a time: a day's log (some 130 KB) in one read, and no more held whatever the file's
+// size. A reader's buffer is zeroed whole when made, so room past that only costs pages.
+constexpr size_t Chunk_Bytes = 256 << 10;
 
 } // namespace
 
