@@ -101,6 +101,14 @@ class Exports(unittest.TestCase):
         self.assertEqual(head[24:26], b"\x08\x02")
         self.assertLess(os.path.getsize(out), 400 * 1024)
 
+    def test_the_window_without_a_display_says_so(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY",
+                                                                "QT_QPA_PLATFORM")}
+        done = subprocess.run([PROGRAM, self.dir], capture_output=True, timeout=60, env=env)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("no display to open the window on", done.stderr.decode())
+        self.assertEqual(len(done.stderr.decode().splitlines()), 1, done.stderr)
+
     def test_pictures_in_the_format_their_name_asks_for(self):
         for name, magic in (("day.jpg", b"\xff\xd8\xff"), ("day.JPEG", b"\xff\xd8\xff"),
                             ("day.svg", b"<?xml"), ("day.pdf", b"%PDF-")):

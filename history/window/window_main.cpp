@@ -13,7 +13,21 @@
 
 namespace {
 
+// Whether Qt has anything to open a window on. Without, it aborts in its own words: a user who
+// ran the history on a box with no screen gets a line that says so and where the exports are.
+bool Has_Display() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
+
 int Open_Window(int argc, char** argv, const tazel::History_Options& options) {
+    if (!Has_Display()) {
+        std::cerr << "Tazel_Morvish_History: no display to open the window on (neither DISPLAY "
+                     "nor WAYLAND_DISPLAY is set); the exports and --serve need none, see --help\n";
+        return tazel::History_Exit_Export_Failed;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Tazel Morvish");
     QApplication::setApplicationName("Tazel_Morvish_History");
