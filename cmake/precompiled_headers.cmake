@@ -1,8 +1,13 @@
 # A cold build (each of the test run's two trees) spends much of its compiles parsing the same
-# headers again: the test framework in every test file, the standard library's in all of them,
-# Qt's widgets and charts in every window file (four to ten seconds a file). Here each is parsed
-# once per group of targets that compile with the same flags, and loaded in every file of the
-# group.
+# headers again: the test framework in every test file, the standard library's in all of them.
+# Here each is parsed once per group of targets that compile with the same flags, and loaded in
+# every file of the group: about a second saved a file.
+#
+# Qt's headers stay out. Its files compile position-independent, so they cannot share the
+# groups' headers, and a window library or a test with Qt has too few files to pay for one of
+# its own (a precompiled Qt header takes 7 to 13 seconds, and saves one or two a file). The JSON
+# library stays out too: a header that size costs every file that loads it more than a second,
+# and only a few files use it.
 #
 # The dev preset turns this off: ccache caches no compile that uses a precompiled header unless
 # told to be sloppy about it, so a warm ccache gains more than this does; and a tree without
@@ -10,7 +15,9 @@
 #
 # GCC loads a precompiled header only where the flags that shape it agree, and falls back to
 # parsing its text otherwise; CMake asks for -Winvalid-pch, so a group whose flags drift apart
-# shows as warnings, not as a silently slower build.
+# shows as warnings, not as a silently slower build. Through a precompiled header GCC 12 also
+# reports the false -Warray-bounds it finds in libstdc++'s string copies at -O1 and -O2, which it
+# keeps quiet otherwise: such a warning in the package's tree alone is one of those.
 
 # True when TARGET compiles with Qt's headers: Qt is among what it links, or among what those
 # link for their users (a private link of a library gives its users no headers).
@@ -41,36 +48,28 @@ function(tazel_compiles_with_qt target out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# What most of the project's own files include, directly or through its headers: about a
-# second a file saved, for files that parse little else.
+# What most of the project's own files include, directly or through its headers.
 set(tazel_std_headers <algorithm> <array> <charconv> <chrono> <filesystem> <functional> <map>
     <memory> <optional> <string> <string_view> <system_error> <vector>)
 
-# The test programs: two groups, each precompiled by one of them and reused by the others, since
-# every test compiles with the same flags. Qt's headers bring their own flags (position-
-# independent code) and macros, so the programs that compile with Qt form a group of their own.
-# The JSON library stays out: a header that size costs every file that loads it more than a
-# second, and only a few tests read JSON.
-set(tazel_plain_test_owner monitor_core_test)
-set(tazel_qt_test_owner form1_test)
-target_precompile_headers(${tazel_plain_test_owner} PRIVATE <gtest/gtest.h> ${tazel_std_headers})
-target_precompile_headers(${tazel_qt_test_owner} PRIVATE <gtest/gtest.h> ${tazel_std_headers}
-    <QApplication> <QLabel> <QLineEdit> <QString> <QTimer> <QWidget>)
+# The test programs without Qt, which all compile with the same flags, reuse one header. It is
+# made by a target of its own with none of their macros: GCC refuses a precompiled header made
+# with a macro on the command line that the file loading it does not define.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tazel_test_headers.cpp CONTENT "")
+add_library(tazel_test_headers OBJECT ${CMAKE_BINARY_DIR}/tazel_test_headers.cpp)
+target_link_libraries(tazel_test_headers PRIVATE GTest::gtest)
+tazel_quick_test_flags(tazel_test_headers)
+set(tazel_test_owner tazel_test_headers)
+target_precompile_headers(${tazel_test_owner} PRIVATE <gtest/gtest.h> ${tazel_std_headers})
 get_property(tazel_test_programs GLOBAL PROPERTY TAZEL_TEST_PROGRAMS)
 foreach(target IN LISTS tazel_test_programs)
-    if(target STREQUAL tazel_plain_test_owner OR target STREQUAL tazel_qt_test_owner)
-        continue()
-    endif()
     tazel_compiles_with_qt(${target} with_qt)
-    if(with_qt)
-        target_precompile_headers(${target} REUSE_FROM ${tazel_qt_test_owner})
-    else()
-        target_precompile_headers(${target} REUSE_FROM ${tazel_plain_test_owner})
+    if(NOT with_qt)
+        target_precompile_headers(${target} REUSE_FROM ${tazel_test_owner})
     endif()
 endforeach()
 
-# The libraries: those without Qt share one header of the standard library's; the window
-# libraries, most of whose compile is Qt's headers, have one each.
+# The libraries without Qt, likewise.
 function(tazel_libraries dir out)
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
@@ -87,19 +86,12 @@ function(tazel_libraries dir out)
     endforeach()
     set(${out} ${libraries} PARENT_SCOPE)
 endfunction()
-set(tazel_plain_library_owner exchange)
-target_precompile_headers(${tazel_plain_library_owner} PRIVATE ${tazel_std_headers})
+set(tazel_library_owner exchange)
+target_precompile_headers(${tazel_library_owner} PRIVATE ${tazel_std_headers})
 tazel_libraries("${CMAKE_SOURCE_DIR}" tazel_all_libraries)
 foreach(target IN LISTS tazel_all_libraries)
     tazel_compiles_with_qt(${target} with_qt)
-    if(NOT with_qt AND NOT target STREQUAL tazel_plain_library_owner)
-        target_precompile_headers(${target} REUSE_FROM ${tazel_plain_library_owner})
+    if(NOT with_qt AND NOT target STREQUAL tazel_library_owner)
+        target_precompile_headers(${target} REUSE_FROM ${tazel_library_owner})
     endif()
 endforeach()
-target_precompile_headers(monitor_window PRIVATE <QApplication> <QLabel> <QLineEdit> <QListWidget>
-    <QMessageBox> <QPainter> <QProcess> <QWidget>)
-target_precompile_headers(feeds_desktop PRIVATE <QMessageBox> <QSettings> <QSystemTrayIcon>
-    <QWidget>)
-target_precompile_headers(history_window PRIVATE <QAreaSeries> <QCategoryAxis> <QChart>
-    <QChartView> <QHeaderView> <QLabel> <QLineSeries> <QPainter> <QTableWidget> <QVBoxLayout>
-    <QValueAxis> <QWidget>)
