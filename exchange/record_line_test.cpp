@@ -47,9 +47,9 @@ TEST(Record_Line, TellsRecordsFromTheOtherLinesAndSkipsTheRest) {
         {"Begin 2013,x", Line_Kind::Not_A_Record},
         {"garbage \x01\xff bytes", Line_Kind::Not_A_Record},
         {std::string(Sample).substr(0, 40), Line_Kind::Not_A_Record},              // cut short
-        {std::string(Sample) + ",7", Line_Kind::Not_A_Record},                     // 21 fields
+        {std::string(Sample).append(",7"), Line_Kind::Not_A_Record},               // 21 fields
         {std::string(Sample) + std::string(100000, '9'), Line_Kind::Not_A_Record}, // long
-        {std::string(Sample) + "\n", Line_Kind::Not_A_Record}, // a lone LF stays in the line
+        {std::string(Sample).append("\n"), Line_Kind::Not_A_Record}, // a lone LF stays in the line
         {With_Field(0, "0000"), Line_Kind::Not_A_Record},
         {With_Field(0, "10000"), Line_Kind::Not_A_Record},
         {With_Field(2, "13"), Line_Kind::Not_A_Record},

@@ -52,10 +52,15 @@ cd "$work/run"
 QT_QPA_PLATFORM=offscreen TAZEL_MORVISH_URL="http://127.0.0.1:9/none" \
     "$bin/Tazel_Morvish_1" >"$work/monitor.out" 2>"$work/monitor.err" &
 monitor_pid=$!
-# Attempts at 0, 1, 3 and 7 seconds: four refusals.
-sleep 8
+# Attempts at 0, 1 and 3 seconds: three refusals, each after the first one said in no more
+# lines. Up to 20 seconds for them on a loaded machine.
+refusals=0
+for _ in $(seq 200); do
+    refusals=$(grep -c "not authorised" "$work/broker.log" || true)
+    [ "$refusals" -ge 3 ] && break
+    sleep 0.1
+done
 kill -0 "$monitor_pid" 2>/dev/null || fail "the monitor stopped"
-refusals=$(grep -c "not authorised" "$work/broker.log" || true)
 [ "$refusals" -ge 3 ] || fail "the broker saw $refusals refused attempts, expected 3 or more"
 lines=$(grep -c "mqtt:" "$work/monitor.err" || true)
 [ "$lines" -eq 1 ] || fail "$lines lines about the connection, expected 1"

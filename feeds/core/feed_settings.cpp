@@ -157,8 +157,8 @@ Feed_Settings Read_Feed_Settings(const Setting_Entries& entries,
     bool mqtt_bad = false;
     bool alerts_bad = false;
     auto problem = [&](std::string_view section, std::string_view key, const std::string& why) {
-        std::string line = std::string(Settings_File_Name) + ": [" + std::string(section) + "] " +
-                           std::string(key) + ": " + why;
+        std::string line(Settings_File_Name);
+        line.append(": [").append(section).append("] ").append(key).append(": ").append(why);
         if (section == "mqtt") {
             mqtt_bad = true;
             line += "; MQTT publishing stays off";

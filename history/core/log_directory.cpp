@@ -88,7 +88,7 @@ std::vector<Log_Directory::Pending_Log> Log_Directory::Pending() {
         Pending_Log log{std::move(name), false, static_cast<std::int64_t>(st.st_size)};
         if (log.Name == Running_Log_Name) {
             log.Running_Log = true;
-            running = std::move(log);
+            running.emplace(std::move(log));
         } else {
             dated.push_back(std::move(log));
         }

@@ -151,7 +151,7 @@ TEST(Log_Files, ALongLineWrittenOverSeveralReadingsIsSkippedOnce) {
     history.Refresh();
     EXPECT_EQ(history.Lines_Skipped(), 1);
     std::ofstream(running, std::ios::binary | std::ios::app)
-        << std::string(40000, 'x') + "\r\n" + Record_At(2);
+        << std::string(40000, 'x').append("\r\n").append(Record_At(2));
     history.Refresh();
     EXPECT_EQ(history.Store().Record_Count(), 2);
     Expect_Skips(history.Skipped_Lines(), {{Running, 2, std::string(Line_Too_Long_Why)}});

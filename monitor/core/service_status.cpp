@@ -24,8 +24,10 @@ std::string Service_Status_Text(const Tick_Outcome& tick, const Monitor& m) {
         tick.Failed_Updates ? std::to_string(*tick.Failed_Updates) : m.Form.SUCCESS_Textbox.Text);
     if (!tick.Processed) {
         std::string reason = Escape_Controls(tick.Reason);
-        if (reason.size() > Longest_Reason)
-            reason = reason.substr(0, Longest_Reason) + "...";
+        if (reason.size() > Longest_Reason) {
+            reason.resize(Longest_Reason);
+            reason += "...";
+        }
         return "failed: " + reason + ", " + failed;
     }
     const Page_Reading& r = m.Reading;
