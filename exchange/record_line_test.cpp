@@ -1,6 +1,7 @@
 #include "record_line.h"
 #include "sample_record.h"
 
+#include <charconv>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -83,6 +84,50 @@ TEST(Record_Line, TellsRecordsFromTheOtherLinesAndSkipsTheRest) {
         std::string_view why;
         EXPECT_EQ(Read_Log_Line(c.line, r, &why), c.kind) << c.line.substr(0, 120);
         EXPECT_EQ(why.empty(), c.kind != Line_Kind::Not_A_Record) << c.line.substr(0, 120);
+    }
+}
+
+// Numbers are read several digits at a time where the line leaves room, byte by byte near its
+// end: every width of number, in a field far from the end and in the last one, reads as the
+// plain reading of its text does.
+TEST(Record_Line, ReadsNumbersOfEveryWidthAnywhereInTheLine) {
+    const std::string digits = "9081726354453627189";
+    for (size_t width = 1; width <= digits.size(); ++width) {
+        const std::string whole = digits.substr(0, width);
+        for (const int field : {10, 19}) { // demand, far from the end; net DC, the last
+            for (const std::string& text : {whole, "-" + whole}) {
+                Record r;
+                const bool fits = width <= Reading_Digits::Longest_Digits;
+                ASSERT_EQ(Read_Log_Line(With_Field(field, text), r),
+                          fits ? Line_Kind::Record : Line_Kind::Not_A_Record)
+                    << text << " in field " << field;
+                if (!fits)
+                    continue;
+                std::int64_t expected = 0;
+                std::from_chars(text.data(), text.data() + text.size(), expected);
+                EXPECT_EQ(field == 10 ? r.Demand : r.DC_Net, expected) << text;
+                const auto& kept = r.Digits[static_cast<size_t>(field) - First_Reading_Field];
+                EXPECT_EQ(kept.Digits, std::stoull(whole)) << text;
+                EXPECT_EQ(kept.Before, width) << text;
+            }
+        }
+        // Decimals, split at every place, in the first reading and in the wind share.
+        for (size_t point = 1; point < width; ++point) {
+            const std::string text = whole.substr(0, point) + "." + whole.substr(point);
+            for (const int field : {8, 13}) {
+                Record r;
+                ASSERT_EQ(Read_Log_Line(With_Field(field, text), r), Line_Kind::Record) << text;
+                float expected = 0;
+                std::from_chars(text.data(), text.data() + text.size(), expected);
+                EXPECT_EQ(field == 8 ? r.Frequency : r.Wind_Percent, expected) << text;
+                const auto& kept = r.Digits[static_cast<size_t>(field) - First_Reading_Field];
+                if (width <= Reading_Digits::Longest_Digits) {
+                    EXPECT_EQ(kept.Digits, std::stoull(whole)) << text;
+                }
+                EXPECT_EQ(kept.Before, point) << text;
+                EXPECT_EQ(kept.After, width - point) << text;
+            }
+        }
     }
 }
 
