@@ -2,7 +2,6 @@
 
 #include "frequency_band.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace tazel {
@@ -76,15 +75,6 @@ void Excursion_Tracker::Take_Over(Excursion_Tracker&& later, const Excursion_Eve
     *this = std::move(later);
     if (joined && open_)
         open_ = *joined;
-}
-
-std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day) {
-    // Events do not overlap and come in time order, so both their first and last days rise.
-    const auto first = std::partition_point(
-        events.begin(), events.end(), [&](const Excursion_Event& e) { return e.Last_Day() < day; });
-    const auto last = std::partition_point(
-        first, events.end(), [&](const Excursion_Event& e) { return e.First_Day() <= day; });
-    return {first, last};
 }
 
 } // namespace tazel

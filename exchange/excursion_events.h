@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -75,8 +74,5 @@ private:
     Excursion_Event ended_;
     std::optional<std::int64_t> last_minute_;
 };
-
-// The events that show on `day`, from every event in time order: a contiguous part of them.
-std::span<const Excursion_Event> Events_On(std::span<const Excursion_Event> events, Day_Key day);
 
 } // namespace tazel

@@ -3,6 +3,7 @@
 #include "frequency_band.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tazel {
 
@@ -43,20 +44,19 @@ auto Number_Of(const Summary_Reading& reading) {
 
 } // namespace
 
-void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events) {
+void Count_Events(Day_Summary& summary, Event_Range on_day) {
     summary.Events_Low = 0;
     summary.Events_High = 0;
-    for (const auto& event : Events_On(events, summary.Day))
-        ++(event.Side == Band_Side::Low ? summary.Events_Low : summary.Events_High);
+    for (size_t i = 0; i < on_day.size(); ++i)
+        ++(on_day.Side(i) == Band_Side::Low ? summary.Events_Low : summary.Events_High);
 }
 
-Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
-                          std::span<const Excursion_Event> events) {
+Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day, Event_Range on_day) {
     Day_Summary summary;
     summary.Day = day.Day;
     const auto& records = day.Records;
     summary.Records = static_cast<int>(records.size());
-    Count_Events(summary, events);
+    Count_Events(summary, on_day);
     if (records.empty())
         return summary;
 

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "day_records.h"
-#include "excursion_events.h"
+#include "event_list.h"
 
 #include <array>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -56,12 +55,11 @@ inline constexpr std::array<Summary_Reading, 4> Summary_Readings{{
     {Record_Field::Frequency, &Day_Summary::Frequency, &Stored_Record::Frequency},
 }};
 
-// Counts the events of `events` (every event in time order) that show on the summary's day.
-void Count_Events(Day_Summary& summary, std::span<const Excursion_Event> events);
+// Counts `on_day`, the events that show on the summary's day, by side.
+void Count_Events(Day_Summary& summary, Event_Range on_day);
 
-// `events` are every event in time order, as History::Events gives them.
-Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day,
-                          std::span<const Excursion_Event> events);
+// `on_day` are the events that show on the day, as History::Events_On gives them.
+Day_Summary Summarise_Day(const Zone_Table& zones, const Day_Records& day, Event_Range on_day);
 
 // What the store keeps of a day it seals, handed to it by whoever owns it: the summary of its
 // records alone. Its events can still change with the days after, so they are counted when

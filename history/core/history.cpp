@@ -39,7 +39,7 @@ struct History::Part : Log_Sink {
     // Its own events, from a fresh start: joined to the first half's when its records all come
     // after those, which spares opening every sealed day again to work them out.
     Excursion_Tracker Tracker;
-    std::vector<Excursion_Event> Events;
+    Event_List Events;
     std::optional<std::int64_t> First_Minute, Last_Minute;
     bool Events_Stale = false;
 
@@ -63,13 +63,13 @@ struct History::Part : Log_Sink {
         Last_Minute = record.Minute;
         const auto step = Tracker.Add(record);
         if (step.Ended)
-            Events.back() = Tracker.Ended();
+            Events.Set_Back(Tracker.Ended());
         if (step.Started)
-            Events.emplace_back();
+            Events.Push_Back(*Tracker.Open());
     }
     void Finish_Events() {
         if (Tracker.Open())
-            Events.back() = *Tracker.Open();
+            Events.Set_Back(*Tracker.Open());
     }
     void Skip_Line(std::string_view, std::string_view why, const Line_Place& place) override {
         ++Lines_Skipped;
@@ -104,8 +104,8 @@ Refresh_Result History::Refresh() {
             // Room for the events of the logs, taken once: pages of it not yet written to are
             // not resident, where a list grown by doubling holds two copies as it grows.
             const auto likely = static_cast<size_t>(dated_bytes / Bytes_Per_Likely_Event);
-            events_.reserve(events_.size() + likely);
-            part->Events.reserve(likely / 2);
+            events_.Reserve(events_.size() + likely);
+            part->Events.Reserve(likely / 2);
             second = std::jthread([&] {
                 try {
                     std::string buffer;
@@ -139,10 +139,10 @@ void History::Join_Events(Part& part) {
     const auto& open = tracker_.Open();
     if (open && !part.Events.empty()) {
         // The open event runs on into the part's first, begun at its first record.
-        const Excursion_Event& next = part.Events.front();
+        const Excursion_Event next = part.Events.front();
         if (next.First_Minute == *part.First_Minute && next.First_Minute == open->Last_Minute + 1 &&
             next.Side == open->Side) {
-            Excursion_Event& event = events_.back();
+            Excursion_Event event = *open;
             event.Last = next.Last;
             event.Last_Minute = next.Last_Minute;
             event.Minutes += next.Minutes;
@@ -153,12 +153,12 @@ void History::Join_Events(Part& part) {
                 event.Extreme = next.Extreme;
                 event.Extreme_At = next.Extreme_At;
             }
-            joined = event;
+            events_.Set_Back(event);
+            joined = std::move(event);
             from = 1;
         }
     }
-    events_.insert(events_.end(), std::make_move_iterator(part.Events.begin() + from),
-                   std::make_move_iterator(part.Events.end()));
+    events_.Append(part.Events, from);
     // The tracker's open event is the part's last, or the one just joined when that is all the
     // part had.
     const bool joined_is_open = joined && from == part.Events.size() && part.Tracker.Open();
@@ -228,21 +228,21 @@ void History::Feed_Tracker(const Record_Time& time, std::int64_t minute, float f
     // events_ ends with the open event's place; its copy is brought up to date at the end of
     // the refresh, not at every minute it grows.
     if (step.Ended)
-        events_.back() = tracker_.Ended();
+        events_.Set_Back(tracker_.Ended());
     if (step.Started)
-        events_.emplace_back();
+        events_.Push_Back(*tracker_.Open());
 }
 
 void History::Copy_Open_Event() {
     if (tracker_.Open())
-        events_.back() = *tracker_.Open();
+        events_.Set_Back(*tracker_.Open());
 }
 
 void History::Recompute_Events() {
     tracker_ = Excursion_Tracker{};
-    events_.clear();
+    events_.Clear();
     // About one minute in twenty is outside the band on a usual day, most of them alone.
-    events_.reserve(static_cast<size_t>(store_.Record_Count() / 16));
+    events_.Reserve(static_cast<size_t>(store_.Record_Count() / 16));
     last_fed_minute_.reset();
     events_stale_ = false;
     if (store_.Days().empty())
@@ -279,17 +279,17 @@ std::vector<Day_Key> History::Whole_Days() const {
     return days;
 }
 
-std::span<const Excursion_Event> History::Events_On(Day_Key day) const {
+Event_Range History::Events_On(Day_Key day) const {
     return tazel::Events_On(events_, day);
 }
 
 Day_Summary History::Summary(Day_Key day, const Held_Day& held) const {
     if (const Day_Summary* kept = held.Records_Summary()) {
         Day_Summary summary = *kept;
-        Count_Events(summary, events_);
+        Count_Events(summary, Events_On(day));
         return summary;
     }
-    return Summarise_Day(store_.Zones(), *store_.Find_Day(day), events_);
+    return Summarise_Day(store_.Zones(), *store_.Find_Day(day), Events_On(day));
 }
 
 Day_Summary History::Summary(Day_Key day) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "day_summary.h"
+#include "event_list.h"
 #include "excursion_events.h"
 #include "log_directory.h"
 #include "record_store.h"
@@ -51,9 +52,9 @@ public:
 
     // Every event in time order. The last may still be open: its end is known only when the
     // next record comes.
-    std::span<const Excursion_Event> Events() const { return events_; }
+    const Event_List& Events() const { return events_; }
     bool Last_Event_Open() const { return tracker_.Open().has_value(); }
-    std::span<const Excursion_Event> Events_On(Day_Key day) const;
+    Event_Range Events_On(Day_Key day) const;
 
     // A day without records has an empty summary.
     Day_Summary Summary(Day_Key day) const;
@@ -86,7 +87,7 @@ private:
     Log_Directory logs_;
     Record_Store store_;
     Excursion_Tracker tracker_;
-    std::vector<Excursion_Event> events_;
+    Event_List events_;
     // Records came that belong before ones the tracker has taken: the events are worked out
     // again from the start at the end of the refresh.
     bool events_stale_ = false;

@@ -327,7 +327,7 @@ TEST(History, Events_Read_In_Two_Halves_Are_Those_Of_The_Records_In_Time_Order) 
         ASSERT_EQ(rows.size(), h.Days().size());
         for (const auto& row : rows) {
             const auto day = h.Store().Find_Day(row.Day);
-            const Day_Summary fresh = Summarise_Day(h.Store().Zones(), *day, h.Events());
+            const Day_Summary fresh = Summarise_Day(h.Store().Zones(), *day, h.Events_On(row.Day));
             auto text = [](const Day_Summary& s) {
                 return std::to_string(s.Records) + " " + std::to_string(s.Day_Minutes) + " " +
                        std::to_string(s.Events_Low) + "/" + std::to_string(s.Events_High) + " " +

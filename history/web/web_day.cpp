@@ -37,9 +37,7 @@ std::optional<Web_Day> Copy_Web_Day(const History& history, Day_Key key) {
     const auto events = history.Events_On(key);
     day.Events.assign(events.begin(), events.end());
     // Only the last event of all can be open, and it is the day's last if the day shows it.
-    const auto all = history.Events();
-    day.Last_Event_Open =
-        history.Last_Event_Open() && !events.empty() && &events.back() == &all.back();
+    day.Last_Event_Open = history.Last_Event_Open() && events.Holds_Last();
     day.Series = Make_Day_Series(*records);
     return day;
 }

@@ -214,7 +214,9 @@ QChart* Day_Charts::Chart(Day_Chart which) const {
 }
 
 void Day_Charts::Show_Day(const History& history, Day_Key day) {
-    Show_Day(history.Store().Find_Day(day), history.Store().Zones(), history.Events_On(day), day);
+    const auto on_day = history.Events_On(day);
+    const std::vector<Excursion_Event> events(on_day.begin(), on_day.end());
+    Show_Day(history.Store().Find_Day(day), history.Store().Zones(), events, day);
 }
 
 void Day_Charts::Show_Day(std::shared_ptr<const Day_Records> records, const Zone_Table& zones,

@@ -397,7 +397,7 @@ void History_Window::Move_Day(int step) {
 void History_Window::Fill_Events() {
     const QSignalBlocker block(event_table_);
     event_table_->clearContents();
-    const auto events = shown_ ? history_->Events_On(*shown_) : std::span<const Excursion_Event>{};
+    const auto events = shown_ ? history_->Events_On(*shown_) : Event_Range{};
     event_table_->setRowCount(static_cast<int>(events.size()));
     for (int row = 0; row < static_cast<int>(events.size()); ++row) {
         const auto& e = events[static_cast<size_t>(row)];
