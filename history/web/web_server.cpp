@@ -541,6 +541,115 @@ int Listen_Socket(const Listen_Address& listen, int& port, bool& ipv6) {
     return fd;
 }
 
+// The library's loop on the listening socket, with every bound on what a client can hold;
+// null when it cannot start.
+MHD_Daemon* Start_Daemon(Server& server, int listening, bool ipv6) {
+    unsigned flags =
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
+    if (ipv6)
+        flags |= MHD_USE_IPv6;
+    return MHD_start_daemon(
+        flags, 0, nullptr, nullptr, Take_Request, &server,                               //
+        MHD_OPTION_LISTEN_SOCKET, listening,                                             //
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(Web_Request_Head_Bytes), //
+        MHD_OPTION_CONNECTION_LIMIT, Connection_Limit(),                                 //
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(Web_Connections_Per_Address),
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(Web_Idle_Seconds), //
+        MHD_OPTION_URI_LOG_CALLBACK, Take_Request_Line, &server,                //
+        MHD_OPTION_NOTIFY_COMPLETED, Request_Ended, &server,                    //
+        MHD_OPTION_NOTIFY_CONNECTION, Connection_Changed, &server,              //
+        MHD_OPTION_END);
+}
+
+// Where the server listens, on `err` for the user and the port alone on the standard output,
+// for whoever started it on port 0.
+void Announce(std::ostream& err, const std::string& program, const std::filesystem::path& dir,
+              const Web_Server_Options& options, int port) {
+    const auto& listen = options.Listen;
+    err << program << "serving '" << dir.string() << "' at http://" << Url_Host(listen.Address)
+        << ':' << port << "/\n";
+    if (!Is_Loopback_Address(listen.Address)) {
+        err << program << "listening on " << listen.Address << ", beyond this machine, as asked\n";
+        if (!options.Auth_File)
+            err << program
+                << "warning: anyone who can reach this address can read the records: give "
+                   "--auth-file for a password\n";
+    }
+    std::cout << port << std::endl;
+}
+
+// Reads the logs (the first time every one, then what they gained) each interval until
+// stopped.
+std::jthread Follow_Logs(Web_Site& site, const std::filesystem::path& dir,
+                         std::chrono::milliseconds interval, std::ostream& err,
+                         const std::string& program) {
+    return std::jthread([&site, dir, interval, &err, program](std::stop_token stop) {
+        std::mutex idle;
+        std::unique_lock lock(idle);
+        std::condition_variable_any wake;
+        for (;;) {
+            try {
+                site.Follow();
+            } catch (const std::system_error& e) {
+                // The directory gone for a moment (a disk remounted): what was read stays
+                // served, and the next second tries again.
+                err << program << "cannot read '" << dir.string() << "': " << e.what() << '\n';
+            }
+            // Wakes early only for a stop; the wait says only whether its condition held,
+            // never whether it was stopped.
+            wake.wait_for(lock, stop, interval, [] { return false; });
+            if (stop.stop_requested())
+                return;
+        }
+    });
+}
+
+// Cuts the connections whose request heads come too slowly, four times a second until stopped.
+std::jthread Reap_Late_Heads(Server& server) {
+    return std::jthread([&server](std::stop_token stop) {
+        std::mutex idle;
+        std::unique_lock lock(idle);
+        std::condition_variable_any tick;
+        for (;;) {
+            tick.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; });
+            if (stop.stop_requested())
+                return;
+            server.Cut_Late_Heads();
+        }
+    });
+}
+
+// Stops taking connections, lets the resting ones go back to the library, stops it and the
+// workers, then the two threads beside. Whatever is stuck (a reading of years of logs, a file
+// that never answers), the program ends within the time a service manager gives it: it only
+// reads, so nothing is lost.
+void Stop_Serving(Server& server, MHD_Daemon* daemon, std::jthread& reaper, std::jthread& follow) {
+    std::atomic<bool> ended = false;
+    std::thread guard([&] {
+        const auto limit = Clock::now() + std::chrono::milliseconds(Web_Stop_Milliseconds);
+        while (!ended && Clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended)
+            std::_Exit(0);
+    });
+    server.Stopping = true;
+    const int quiet = MHD_quiesce_daemon(daemon);
+    if (quiet >= 0)
+        ::close(quiet);
+    // The library must not be stopped with a connection resting: wait for the workers to
+    // hand back theirs.
+    while (server.Suspended > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    MHD_stop_daemon(daemon);
+    reaper.request_stop();
+    reaper.join();
+    server.Workers.Stop();
+    follow.request_stop();
+    follow.join();
+    ended = true;
+    guard.join();
+}
+
 } // namespace
 
 int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& options,
@@ -581,103 +690,21 @@ int Serve_History(const std::filesystem::path& dir, const Web_Server_Options& op
             << " (in use, or not an address of this machine)\n";
         return 1;
     }
-
     Server server(site);
-    const unsigned connections = Connection_Limit();
-    unsigned flags =
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
-    if (ipv6)
-        flags |= MHD_USE_IPv6;
-    MHD_Daemon* daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, Take_Request, &server,                               //
-        MHD_OPTION_LISTEN_SOCKET, listening,                                             //
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(Web_Request_Head_Bytes), //
-        MHD_OPTION_CONNECTION_LIMIT, connections,                                        //
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(Web_Connections_Per_Address),
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(Web_Idle_Seconds), //
-        MHD_OPTION_URI_LOG_CALLBACK, Take_Request_Line, &server,                //
-        MHD_OPTION_NOTIFY_COMPLETED, Request_Ended, &server,                    //
-        MHD_OPTION_NOTIFY_CONNECTION, Connection_Changed, &server,              //
-        MHD_OPTION_END);
+    MHD_Daemon* daemon = Start_Daemon(server, listening, ipv6);
     if (!daemon) {
         ::close(listening);
         err << program << "cannot start serving on " << Url_Host(listen.Address) << ':' << port
             << '\n';
         return 1;
     }
+    Announce(err, program, dir, options, port);
 
-    err << program << "serving '" << dir.string() << "' at http://" << Url_Host(listen.Address)
-        << ':' << port << "/\n";
-    if (!Is_Loopback_Address(listen.Address)) {
-        err << program << "listening on " << listen.Address << ", beyond this machine, as asked\n";
-        if (!options.Auth_File)
-            err << program
-                << "warning: anyone who can reach this address can read the records: give "
-                   "--auth-file for a password\n";
-    }
-    // The port alone on the standard output, for whoever started the server on port 0.
-    std::cout << port << std::endl;
-
-    std::mutex follow_mutex;
-    std::condition_variable_any follow_wake;
-    std::jthread follow([&](std::stop_token stop) {
-        std::unique_lock lock(follow_mutex);
-        for (;;) {
-            try {
-                site.Follow();
-            } catch (const std::system_error& e) {
-                // The directory gone for a moment (a disk remounted): what was read stays
-                // served, and the next second tries again.
-                err << program << "cannot read '" << dir.string() << "': " << e.what() << '\n';
-            }
-            // Wakes early only for a stop.
-            follow_wake.wait_for(lock, stop, options.Follow_Interval, [] { return false; });
-            if (stop.stop_requested())
-                return;
-        }
-    });
-    std::jthread reaper([&](std::stop_token stop) {
-        std::mutex idle;
-        std::unique_lock lock(idle);
-        std::condition_variable_any tick;
-        // The wait says only whether its condition held, never whether it was stopped.
-        for (;;) {
-            tick.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; });
-            if (stop.stop_requested())
-                return;
-            server.Cut_Late_Heads();
-        }
-    });
-
+    std::jthread follow = Follow_Logs(site, dir, options.Follow_Interval, err, program);
+    std::jthread reaper = Reap_Late_Heads(server);
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
-
-    // Whatever is stuck (a reading of years of logs, a file that never answers), the program
-    // ends within the time a service manager gives it: it only reads, so nothing is lost.
-    std::atomic<bool> ended = false;
-    std::thread guard([&] {
-        const auto limit = Clock::now() + std::chrono::milliseconds(Web_Stop_Milliseconds);
-        while (!ended && Clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!ended)
-            std::_Exit(0);
-    });
-    server.Stopping = true;
-    const int quiet = MHD_quiesce_daemon(daemon);
-    if (quiet >= 0)
-        ::close(quiet);
-    // The library must not be stopped with a connection resting: wait for the workers to
-    // hand back theirs.
-    while (server.Suspended > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    MHD_stop_daemon(daemon);
-    reaper.request_stop();
-    reaper.join();
-    server.Workers.Stop();
-    follow.request_stop();
-    follow.join();
-    ended = true;
-    guard.join();
+    Stop_Serving(server, daemon, reaper, follow);
     return 0;
 }
 
