@@ -106,13 +106,6 @@ void Event_List::Clear() {
     last_zone_ = 0;
 }
 
-std::int64_t Event_List::Bytes_Held() const {
-    std::int64_t bytes = static_cast<std::int64_t>(held_.capacity() * sizeof(Held_Event));
-    for (const auto& text : texts_)
-        bytes += 2 * static_cast<std::int64_t>(sizeof text + text.capacity());
-    return bytes;
-}
-
 Event_Range Events_On(const Event_List& events, Day_Key day) {
     // Events do not overlap and come in time order, so both their first and last days rise.
     const auto places = std::views::iota(size_t{0}, events.size());

@@ -82,8 +82,6 @@ public:
     void Clear();
     void Reserve(size_t events) { held_.reserve(events); }
 
-    std::int64_t Bytes_Held() const;
-
 private:
     struct Held_Time {
         std::int16_t Year = 0;
