@@ -6,6 +6,9 @@
 
 namespace tazel {
 
+static_assert(std::random_access_iterator<Event_Iterator>);
+static_assert(std::ranges::random_access_range<Event_List>);
+
 std::uint32_t Event_List::Text_Index(std::string_view text) {
     const auto [at, added] =
         text_index_.try_emplace(std::string(text), static_cast<std::uint32_t>(texts_.size()));
