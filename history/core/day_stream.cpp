@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace tazel {
 
@@ -37,25 +39,32 @@ std::optional<int> Date_Number(std::string_view text) {
     return text.starts_with('-') ? -value : value;
 }
 
+constexpr size_t Usual_Head_Size = 15;
+
+// Whether the line begins as the monitor writes a record, "2013,004,01,04,": its day is then
+// read from these bytes alone, by position.
+bool Has_Usual_Head(std::string_view line) {
+    if (line.size() < Usual_Head_Size || line[4] != ',' || line[8] != ',' || line[11] != ',' ||
+        line[14] != ',')
+        return false;
+    for (size_t i : {0, 1, 2, 3, 9, 10, 12, 13})
+        if (static_cast<unsigned>(line[i] - '0') > 9)
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::optional<Day_Key> Day_Named(std::string_view line) {
-    // The widths the monitor writes, "2013,004,01,04,": read by position.
-    if (line.size() >= 15 && line[4] == ',' && line[8] == ',' && line[11] == ',' &&
-        line[14] == ',') {
+    if (Has_Usual_Head(line)) {
         auto digit = [&](size_t i) { return static_cast<unsigned>(line[i] - '0'); };
-        bool digits = true;
-        for (size_t i : {0, 1, 2, 3, 9, 10, 12, 13})
-            digits = digits && digit(i) <= 9;
-        if (digits) {
-            const unsigned year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
-            const unsigned month = digit(9) * 10 + digit(10);
-            const unsigned day = digit(12) * 10 + digit(13);
-            if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
-                return std::nullopt;
-            return Day_Key{static_cast<std::int16_t>(year), static_cast<std::uint8_t>(month),
-                           static_cast<std::uint8_t>(day)};
-        }
+        const unsigned year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+        const unsigned month = digit(9) * 10 + digit(10);
+        const unsigned day = digit(12) * 10 + digit(13);
+        if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
+            return std::nullopt;
+        return Day_Key{static_cast<std::int16_t>(year), static_cast<std::uint8_t>(month),
+                       static_cast<std::uint8_t>(day)};
     }
     // Year, day of year, month, day: the first four fields.
     size_t commas[4];
@@ -90,9 +99,24 @@ struct Day_Stream::Index_Part : Line_Visitor {
     std::uint32_t Log = 0;
     std::pair<Day_Key, Span>* Last = nullptr;
     Record Scratch;
+    // The day the last line of the usual head named: nearly every line has the head of the one
+    // before, and its day needs no reading again.
+    std::array<char, Usual_Head_Size> Head{};
+    std::optional<Day_Key> Head_Day;
 
     void Take(std::string_view line, std::int64_t number, std::int64_t offset) override {
-        const auto day = Day_Named(line);
+        std::optional<Day_Key> day;
+        if (Head_Day && line.size() >= Usual_Head_Size &&
+            std::memcmp(line.data(), Head.data(), Usual_Head_Size) == 0) {
+            day = Head_Day;
+        } else {
+            day = Day_Named(line);
+            Head_Day.reset();
+            if (day && Has_Usual_Head(line)) {
+                std::memcpy(Head.data(), line.data(), Usual_Head_Size);
+                Head_Day = day;
+            }
+        }
         if (!day) {
             std::string_view why;
             if (Read_Log_Line(line, Scratch, &why) == Line_Kind::Not_A_Record)
@@ -131,12 +155,15 @@ struct Day_Stream::Index_Part : Line_Visitor {
         const std::string_view zone = line.substr(start, line.find(',', start) - start);
         if (Last_Zone < Zones.size() && Zones[Last_Zone] == zone)
             return;
-        const auto found = std::find(Zones.begin(), Zones.end(), zone);
-        Last_Zone = static_cast<size_t>(found - Zones.begin());
-        if (found == Zones.end())
+        // Looked up, not searched for: a log of a new zone text at every minute would take
+        // the look through every text met before at each line.
+        const auto [at, added] = Zone_Places.try_emplace(std::string(zone), Zones.size());
+        if (added)
             Zones.emplace_back(zone);
+        Last_Zone = at->second;
     }
     size_t Last_Zone = 0;
+    std::unordered_map<std::string, size_t> Zone_Places;
     void Skip(std::int64_t number, std::string_view why) {
         ++Lines_Skipped;
         if (Skipped.size() < Skipped_Kept)

@@ -216,5 +216,27 @@ TEST_F(Day_Stream_Week, OneDayComesWithTheEventsThatShowOnIt) {
     }
 }
 
+// A log with a new zone text at every line, past the 65,536 a reading keeps: streamed as the
+// history reads it, the zones that fit kept and the rest skipped, in a time that grows with
+// the lines rather than with their square.
+TEST(Day_Stream, A_New_Zone_Text_At_Every_Line_Reads_As_The_History_Reads_It) {
+    Temp_Dir dir;
+    {
+        std::ofstream log(dir.Path() / "Tazel_System_Conditions_Output.txt", std::ios::binary);
+        for (int z = 0; z < 70000; ++z)
+            log << "2013,004,01,04,14,05,30,Z" << z
+                << ",59.998,-0.012,45123,61234,09876,21.9,-12,0,35,0,-5,18\r\n";
+    }
+    History history(dir.Path());
+    history.Refresh();
+    std::ostringstream from_history, streamed;
+    Write_Records_Csv(history, std::nullopt, std::nullopt, from_history);
+    Day_Stream stream(dir.Path());
+    EXPECT_EQ(Write_Records_Csv(stream, std::nullopt, std::nullopt, streamed), 65536u);
+    EXPECT_EQ(streamed.str(), from_history.str());
+    EXPECT_EQ(stream.Lines_Skipped(), 70000 - 65536);
+    EXPECT_EQ(history.Lines_Skipped(), 70000 - 65536);
+}
+
 } // namespace
 } // namespace tazel
