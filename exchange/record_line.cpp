@@ -44,44 +44,6 @@ std::uint64_t Digit_Bytes(std::uint64_t x) {
     return Zero_Bytes(((x & High) ^ Zeros) | (((x + Bytes_Of(6)) & High) ^ Zeros));
 }
 
-// Reads the digits from `p` on into `value` (each one more decimal place) and returns where
-// they end. Eight bytes at a time, nearly always: a byte-by-byte loop mispredicts its end at
-// every field. Near the end of the line the last eight bytes of the line are taken instead, the
-// bytes before `p` shifted out; `begin` is where the line starts.
-[[gnu::always_inline]] inline const char* Take_Digits(const char* p, const char* begin,
-                                                      const char* end, std::uint64_t& value) {
-    static constexpr std::uint64_t Powers[] = {1,      10,      100,      1000,     10000,
-                                               100000, 1000000, 10000000, 100000000};
-    const auto left = end - p;
-    if (left > 0 && end - begin >= 8) {
-        // Past the end of the line come zero bytes, which are not digits. Chosen without a
-        // branch, which would mispredict at the last fields of every line.
-        const auto take = std::min<std::ptrdiff_t>(left, 8);
-        const std::uint64_t bytes = Load8(left >= 8 ? p : end - 8) >> (8 * (8 - take));
-        // Each byte less '0': a digit becomes 0 to 9 and any other byte 10 or more, with its
-        // high bit set or set by adding 0x76. A borrow or a carry only reaches the bytes after
-        // a byte that is not a digit, which are not read.
-        const std::uint64_t t = bytes - Bytes_Of('0');
-        const std::uint64_t others = ((t + Bytes_Of(0x76)) | t) & Bytes_Of(0x80);
-        const int n = others == 0 ? 8 : std::countr_zero(others) / 8;
-        if (n == 0)
-            return p;
-        // The missing digits shifted in as leading zeros, then pairs of digits, pairs of pairs
-        // and fours joined in a multiply each.
-        std::uint64_t x = t << (8 * (8 - n));
-        x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
-        x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
-        x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
-        value = value * Powers[n] + x;
-        p += n;
-        if (n < 8)
-            return p;
-    }
-    while (p != end && Is_Digit(*p))
-        value = value * 10 + static_cast<unsigned>(*p++ - '0');
-    return p;
-}
-
 // The nearest single to mantissa / 10^decimals, ties to even, as the monitor's own conversion
 // gives: with at most 24 bits of digits and 10 decimals both are exact singles and their
 // quotient is rounded once; anything longer goes to from_chars, which rounds correctly too.
@@ -106,7 +68,6 @@ std::uint8_t Count_Byte(std::ptrdiff_t count) {
 struct Field_Reader {
     const char* p;
     const char* end;
-    const char* begin = p; // of the line
 
     // Past the comma that ends a field; the last field ends the line instead.
     bool Next(bool last) {
@@ -124,7 +85,8 @@ struct Field_Reader {
         p += negative;
         const char* digits = p;
         std::uint64_t v = 0;
-        p = Take_Digits(p, begin, end, v);
+        while (p != end && Is_Digit(*p))
+            v = v * 10 + static_cast<unsigned>(*p++ - '0');
         const auto count = p - digits;
         if (count == 0 || count > Longest_Integer)
             return false;
@@ -152,14 +114,16 @@ struct Field_Reader {
         p += negative;
         const char* whole = p;
         std::uint64_t mantissa = 0;
-        p = Take_Digits(p, begin, end, mantissa);
+        while (p != end && Is_Digit(*p))
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
         auto count = p - whole;
         if (count == 0)
             return false;
         int decimals = 0;
         if (p != end && *p == '.') {
             const char* fraction = ++p;
-            p = Take_Digits(p, begin, end, mantissa);
+            while (p != end && Is_Digit(*p))
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
             decimals = static_cast<int>(p - fraction);
             if (decimals == 0)
                 return false;
