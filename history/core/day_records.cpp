@@ -23,37 +23,6 @@ void Take_Readings(const Record& record, Stored_Record& stored) {
     stored.DC_Net = static_cast<float>(record.DC_Net);
 }
 
-std::optional<std::uint16_t> Zone_Table::Index(std::string_view zone) {
-    // A log holds one or two zone texts for months on end.
-    if (!zones_.empty() && zones_[last_] == zone)
-        return last_;
-    std::string key(zone);
-    auto found = index_.find(key);
-    if (found == index_.end()) {
-        if (zones_.size() > std::numeric_limits<std::uint16_t>::max())
-            return std::nullopt;
-        const auto index = static_cast<std::uint16_t>(zones_.size());
-        zones_.push_back(key);
-        found = index_.emplace(std::move(key), index).first;
-    }
-    last_ = found->second;
-    return last_;
-}
-
-std::optional<std::uint16_t> Zone_Table::Find(std::string_view zone) const {
-    const auto found = index_.find(std::string(zone));
-    if (found == index_.end())
-        return std::nullopt;
-    return found->second;
-}
-
-std::int64_t Zone_Table::Bytes_Held() const {
-    std::int64_t bytes = 0;
-    for (const auto& zone : zones_)
-        bytes += static_cast<std::int64_t>(zone.capacity() + sizeof zone);
-    return bytes;
-}
-
 std::optional<Stored_Record> Make_Stored_Record(const Record& record, Zone_Table& zones,
                                                 std::string_view& text) {
     const std::string_view first = record.Text(Record_Field::Frequency);

@@ -6,13 +6,13 @@
 #include "record_line.h"
 #include "record_readings.h"
 #include "record_time.h"
+#include "text_table.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tazel {
@@ -72,22 +72,8 @@ struct Day_Records {
     std::string Text;
 };
 
-// The zone texts a reader has met, each kept once: a record holds the index of its own.
-class Zone_Table {
-public:
-    // The index of `zone`, added if new; nothing when the table is full.
-    std::optional<std::uint16_t> Index(std::string_view zone);
-    // The index of `zone` if the table holds it; safe on several threads while none adds.
-    std::optional<std::uint16_t> Find(std::string_view zone) const;
-    std::string_view Text(std::uint16_t zone) const { return zones_[zone]; }
-    size_t Count() const { return zones_.size(); }
-    std::int64_t Bytes_Held() const;
-
-private:
-    std::vector<std::string> zones_;
-    std::unordered_map<std::string, std::uint16_t> index_;
-    std::uint16_t last_ = 0;
-};
+// The zone texts a reader has met: a record holds the place of its own.
+using Zone_Table = Text_Table<std::uint16_t>;
 
 // The record as a day holds it, with its fields 9 to 20 in `text` (a view into the line read);
 // nothing when it does not fit (a text or a count of zones past 16 bits).

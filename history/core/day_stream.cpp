@@ -11,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 
 namespace tazel {
 
@@ -95,7 +94,7 @@ struct Day_Stream::Index_Part : Line_Visitor {
     std::int64_t Lines_Skipped = 0;
     // The zone texts in the order first met: a day orders two records of one minute by the
     // order their zone texts were first read, as the store does.
-    std::vector<std::string> Zones;
+    Zone_Table Zones;
     std::uint32_t Log = 0;
     std::pair<Day_Key, Span>* Last = nullptr;
     Record Scratch;
@@ -152,18 +151,9 @@ struct Day_Stream::Index_Part : Line_Visitor {
                     return;
                 ++start;
             }
-        const std::string_view zone = line.substr(start, line.find(',', start) - start);
-        if (Last_Zone < Zones.size() && Zones[Last_Zone] == zone)
-            return;
-        // Looked up, not searched for: a log of a new zone text at every minute would take
-        // the look through every text met before at each line.
-        const auto [at, added] = Zone_Places.try_emplace(std::string(zone), Zones.size());
-        if (added)
-            Zones.emplace_back(zone);
-        Last_Zone = at->second;
+        // Past the texts a reading keeps, the rest are skipped when their days are built.
+        Zones.Index(line.substr(start, line.find(',', start) - start));
     }
-    size_t Last_Zone = 0;
-    std::unordered_map<std::string, size_t> Zone_Places;
     void Skip(std::int64_t number, std::string_view why) {
         ++Lines_Skipped;
         if (Skipped.size() < Skipped_Kept)
@@ -226,8 +216,8 @@ void Day_Stream::Take_First_Look() {
     }
     std::map<Day_Key, std::vector<Span>> days;
     for (auto& part : parts) {
-        for (const auto& zone : part.Zones)
-            zones_.Index(zone);
+        for (size_t z = 0; z < part.Zones.Count(); ++z)
+            zones_.Index(part.Zones.Text(static_cast<std::uint16_t>(z)));
         for (auto& log : part.Logs)
             for (auto& [day, span] : log.Spans)
                 days[day].push_back(span);

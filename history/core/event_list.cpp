@@ -10,19 +10,13 @@ static_assert(std::random_access_iterator<Event_Iterator>);
 static_assert(std::ranges::random_access_range<Event_List>);
 
 std::uint32_t Event_List::Text_Index(std::string_view text) {
-    const auto [at, added] =
-        text_index_.try_emplace(std::string(text), static_cast<std::uint32_t>(texts_.size()));
-    if (added)
-        texts_.emplace_back(text);
-    return at->second;
+    // Fewer events than four billion, each with four texts at most: the table never fills.
+    return texts_.Index(text).value();
 }
 
 Event_List::Held_Time Event_List::Hold(const Record_Time& time) {
-    Held_Time held{time.Year, time.Month, time.Day, time.Hour, time.Minute, time.Second, 0};
-    if (last_zone_ >= texts_.size() || texts_[last_zone_] != time.Zone)
-        last_zone_ = Text_Index(time.Zone);
-    held.Zone = last_zone_;
-    return held;
+    return {time.Year,   time.Month,           time.Day, time.Hour, time.Minute,
+            time.Second, Text_Index(time.Zone)};
 }
 
 Event_List::Held_Event Event_List::Hold(const Excursion_Event& event) {
@@ -48,8 +42,13 @@ Event_List::Held_Event Event_List::Hold(const Excursion_Event& event) {
 }
 
 Record_Time Event_List::Whole(const Held_Time& time) const {
-    return {time.Year,   time.Month,  time.Day,         time.Hour,
-            time.Minute, time.Second, texts_[time.Zone]};
+    return {time.Year,
+            time.Month,
+            time.Day,
+            time.Hour,
+            time.Minute,
+            time.Second,
+            std::string(texts_.Text(time.Zone))};
 }
 
 Excursion_Event Event_List::operator[](size_t i) const {
@@ -64,7 +63,7 @@ Excursion_Event Event_List::operator[](size_t i) const {
     if (held.Text_Size == Text_Held_Apart) {
         std::uint32_t index = 0;
         std::memcpy(&index, held.Text, sizeof index);
-        event.Extreme_Text = texts_[index];
+        event.Extreme_Text = texts_.Text(index);
     } else {
         event.Extreme_Text.assign(held.Text, held.Text_Size);
     }
@@ -83,9 +82,9 @@ void Event_List::Set_Back(const Excursion_Event& event) {
 
 void Event_List::Append(const Event_List& later, size_t from) {
     // The later list's texts by their places here.
-    std::vector<std::uint32_t> index(later.texts_.size());
-    for (size_t t = 0; t < later.texts_.size(); ++t)
-        index[t] = Text_Index(later.texts_[t]);
+    std::vector<std::uint32_t> index(later.texts_.Count());
+    for (size_t t = 0; t < index.size(); ++t)
+        index[t] = Text_Index(later.texts_.Text(static_cast<std::uint32_t>(t)));
     held_.reserve(held_.size() + later.size() - std::min(from, later.size()));
     for (size_t i = from; i < later.size(); ++i) {
         Held_Event held = later.held_[i];
@@ -104,9 +103,7 @@ void Event_List::Append(const Event_List& later, size_t from) {
 
 void Event_List::Clear() {
     held_.clear();
-    texts_.clear();
-    text_index_.clear();
-    last_zone_ = 0;
+    texts_ = {};
 }
 
 Event_Range Events_On(const Event_List& events, Day_Key day) {

@@ -7,13 +7,13 @@
 #pragma once
 
 #include "excursion_events.h"
+#include "text_table.h"
 
 #include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tazel {
@@ -113,9 +113,7 @@ private:
     friend class Event_Iterator;
     std::vector<Held_Event> held_;
     // The zone texts and the long extreme texts, each once.
-    std::vector<std::string> texts_;
-    std::unordered_map<std::string, std::uint32_t> text_index_;
-    std::uint32_t last_zone_ = 0; // nearly every time has the zone of the one before
+    Text_Table<std::uint32_t> texts_;
 };
 
 inline Excursion_Event Event_Iterator::operator*() const {
