@@ -64,13 +64,15 @@ std::uint8_t Count_Byte(std::ptrdiff_t count) {
     return static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(count, 255));
 }
 
-// One field at a time from the front of the line, byte by byte: for any line at all.
+// One field at a time from the front of the line, byte by byte: for any line at all. Its steps
+// are inlined into the reading of a record, where the place in the line stays in a register;
+// called, they stored it back at every digit (2% of the whole read of ten years).
 struct Field_Reader {
     const char* p;
     const char* end;
 
     // Past the comma that ends a field; the last field ends the line instead.
-    bool Next(bool last) {
+    [[gnu::always_inline]] bool Next(bool last) {
         if (last)
             return p == end;
         if (p == end || *p != ',')
@@ -79,7 +81,8 @@ struct Field_Reader {
         return true;
     }
 
-    bool Integer(std::int64_t& value, std::string_view& text, Reading_Digits* kept = nullptr) {
+    [[gnu::always_inline]] bool Integer(std::int64_t& value, std::string_view& text,
+                                        Reading_Digits* kept = nullptr) {
         const char* start = p;
         const bool negative = p != end && *p == '-';
         p += negative;
@@ -108,7 +111,8 @@ struct Field_Reader {
 
     // "-" optional, digits, then "." and digits optional: the form of the monitor's patterns
     // (from_chars alone would also take "inf", "nan" and exponents).
-    bool Decimal(float& value, std::string_view& text, Reading_Digits& kept) {
+    [[gnu::always_inline]] bool Decimal(float& value, std::string_view& text,
+                                        Reading_Digits& kept) {
         const char* start = p;
         const bool negative = p != end && *p == '-';
         p += negative;
