@@ -1,5 +1,7 @@
 #include "event_list.h"
 
+#include "huge_pages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ranges>
@@ -115,6 +117,13 @@ Event_Range Events_On(const Event_List& events, Day_Key day) {
         first, places.end(), [&](size_t i) { return events.First_Day(i) <= day; });
     return {events, static_cast<size_t>(first - places.begin()),
             static_cast<size_t>(last - places.begin())};
+}
+
+void Event_List::Reserve(size_t events) {
+    if (events <= held_.capacity())
+        return;
+    held_.reserve(events);
+    Advise_Huge_Pages(held_.data(), held_.capacity() * sizeof(Held_Event));
 }
 
 } // namespace tazel

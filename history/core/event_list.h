@@ -80,7 +80,7 @@ public:
     // Adds the events of `later` from its `from`th on.
     void Append(const Event_List& later, size_t from = 0);
     void Clear();
-    void Reserve(size_t events) { held_.reserve(events); }
+    void Reserve(size_t events);
 
 private:
     struct Held_Time {

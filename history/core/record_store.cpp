@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tazel {
 
@@ -64,8 +65,9 @@ Record_Store::~Record_Store() = default;
 
 void Record_Store::Seal(Day_Key key, Held_Day& held) {
     const bool digits_whole = held.digits_.size() == held.open_->Records.size();
-    held.sealed_ = Seal_Day(*held.open_, digits_whole ? std::span<const Record_Digits>(held.digits_)
-                                                      : std::span<const Record_Digits>());
+    held.sealed_ = sealed_bytes_.Keep(
+        Seal_Day(*held.open_, digits_whole ? std::span<const Record_Digits>(held.digits_)
+                                           : std::span<const Record_Digits>()));
     held.digits_.clear();
     spare_digits_.push_back(std::move(held.digits_));
     held.digits_ = {};
@@ -88,7 +90,7 @@ Day_Records& Record_Store::Open_For_Adding(Day_Key key, Held_Day& held) {
     // A day holds a record a minute: made to size once, not grown by doubling.
     day->Records.reserve(std::max(Minutes_Per_Day, day->Records.size() + 1));
     day->Text.reserve(std::max(Minutes_Per_Day * Usual_Text_Size, day->Text.size() + 256));
-    std::string().swap(held.sealed_);
+    Drop_Sealed(held);
     held.summary_.reset();
     held.open_ = std::move(day);
     if (!spare_digits_.empty()) {
@@ -108,6 +110,17 @@ Day_Records& Record_Store::Open_For_Adding(Day_Key key, Held_Day& held) {
         Seal(done, days_.at(done));
     }
     return *held.open_;
+}
+
+void Record_Store::Drop_Sealed(Held_Day& held) {
+    sealed_bytes_.Drop(std::exchange(held.sealed_, {}));
+    if (!sealed_bytes_.Worth_Keeping_Anew())
+        return;
+    Sealed_Bytes anew;
+    for (auto& [key, day] : days_)
+        if (!day.sealed_.empty())
+            day.sealed_ = anew.Keep(day.sealed_);
+    sealed_bytes_ = std::move(anew);
 }
 
 Record_Store::Added Record_Store::Add_To_Day(Day_Key key, Held_Day& held,
@@ -163,7 +176,7 @@ std::int64_t Record_Store::Merge_From(Record_Store&& later) {
             for (auto& r : day->Records)
                 r.Zone = zone_of[r.Zone];
             theirs.open_ = std::move(day);
-            std::string().swap(theirs.sealed_);
+            later.sealed_bytes_.Drop(std::exchange(theirs.sealed_, {}));
             theirs.summary_.reset();
         }
         auto here = days_.find(key);
@@ -186,7 +199,10 @@ std::int64_t Record_Store::Merge_From(Record_Store&& later) {
             if (Add_To_Day(key, here->second, r, {records.Text.data() + r.Text_Offset, r.Text_Size},
                            nullptr) == Added::Duplicate)
                 ++duplicates;
+        later.sealed_bytes_.Drop(std::exchange(theirs.sealed_, {}));
     }
+    // The sealed days taken as they were stay where they are, now this store's.
+    sealed_bytes_.Adopt(std::move(later.sealed_bytes_));
     later.open_days_.clear();
     later.opened_->Forget_All();
     later.count_ = 0;
@@ -226,8 +242,7 @@ std::int64_t Record_Store::Bytes_Held() const {
     std::int64_t bytes = opened_->Bytes();
     for (const auto& [key, held] : days_) {
         bytes +=
-            Node_Bytes + static_cast<std::int64_t>(held.sealed_.capacity() +
-                                                   held.digits_.capacity() * sizeof(Record_Digits));
+            Node_Bytes + static_cast<std::int64_t>(held.digits_.capacity() * sizeof(Record_Digits));
         if (held.open_)
             bytes += static_cast<std::int64_t>(
                 sizeof(Day_Records) + held.open_->Records.capacity() * sizeof(Stored_Record) +
@@ -235,7 +250,7 @@ std::int64_t Record_Store::Bytes_Held() const {
     }
     for (const auto& spare : spare_digits_)
         bytes += static_cast<std::int64_t>(spare.capacity() * sizeof(Record_Digits));
-    return bytes + zones_.Bytes_Held();
+    return bytes + sealed_bytes_.Bytes_Held() + zones_.Bytes_Held();
 }
 
 } // namespace tazel

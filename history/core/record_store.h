@@ -6,6 +6,7 @@
 
 #include "day_records.h"
 #include "day_seal.h"
+#include "sealed_bytes.h"
 
 #include <cstdint>
 #include <list>
@@ -37,7 +38,7 @@ private:
     // The open day's readings as their lines were read, for sealing without reading the text
     // again: whole while every record came in order, which is nearly always.
     std::vector<Record_Digits> digits_;
-    std::string sealed_;
+    std::string_view sealed_; // in the store's Sealed_Bytes
     std::shared_ptr<const Day_Summary> summary_;
 };
 
@@ -105,6 +106,8 @@ private:
     // Makes the day whole to add to it, sealing the oldest other if too many are.
     Day_Records& Open_For_Adding(Day_Key key, Held_Day& held);
     void Seal(Day_Key key, Held_Day& held);
+    // Forgets a sealed day's bytes, and keeps the rest anew once more is forgotten than kept.
+    void Drop_Sealed(Held_Day& held);
     const Day_Records& View_Of(Day_Key key, const Held_Day& held, Day_Records& opened) const;
 
     Summarise_Sealed summarise_ = nullptr;
@@ -113,6 +116,7 @@ private:
     std::set<Day_Key> open_days_;
     std::unique_ptr<Opened_Days> opened_;
     Zone_Table zones_;
+    Sealed_Bytes sealed_bytes_;
     // Room for the readings of days to come, kept from days sealed.
     std::vector<std::vector<Record_Digits>> spare_digits_;
     std::int64_t count_ = 0;

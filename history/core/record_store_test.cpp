@@ -132,5 +132,50 @@ TEST(Record_Store, A_Day_Found_Stays_As_It_Was_While_The_Store_Seals_And_Adds) {
     EXPECT_EQ(store.Find_Day(first_day)->Records.size(), records_then + 1);
 }
 
+// Each record added to a sealed day opens it again, and the day is sealed anew when others
+// open: the bytes sealed before are dropped each time. A log that goes back and forth between
+// days must not grow the store's memory with every visit.
+TEST(Record_Store, Going_Back_And_Forth_Between_Days_Keeps_Memory_Bounded) {
+    std::uint32_t seed = 11;
+    auto noise = [&](std::uint32_t below) {
+        seed = seed * 1103515245 + 12345;
+        return static_cast<int>((seed >> 8) % below);
+    };
+    // Readings that do not repeat, so that a sealed day is about as big as a real one.
+    auto line = [&](int day, int minute, const char* zone) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "2013,%03d,11,%02d,%02d,%02d,30,%s,%d.%03d,-0.%03d,%d,%d,%05d,%d.%d,%d,%d,"
+                      "%d,%d,%d,%d",
+                      304 + day, day, minute / 60, minute % 60, zone, 59 + noise(2), noise(1000),
+                      noise(1000), 30000 + noise(20000), 40000 + noise(20000), noise(20000),
+                      noise(60), noise(10), noise(900), noise(300), noise(300), noise(300),
+                      noise(300), noise(900));
+        return std::string(text);
+    };
+    Record_Store store;
+    Record r;
+    auto add = [&](const std::string& text) {
+        ASSERT_EQ(Read_Log_Line(text, r), Line_Kind::Record) << text;
+        store.Add(r);
+    };
+    constexpr int Days = 8;
+    for (int day = 1; day <= Days; ++day)
+        for (int minute = 0; minute < 1440; ++minute)
+            add(line(day, minute, "CST"));
+    const std::int64_t held_after_reading = store.Bytes_Held();
+    // A new minute for each day in turn (the same clocks under CDT), 704 times over: a sealed
+    // day each time, some 15 MB sealed and dropped in all.
+    for (int visit = 0; visit < 704; ++visit)
+        add(line(1 + visit % Days, visit / Days, "CDT"));
+    EXPECT_EQ(store.Record_Count(), Days * 1440 + 704);
+    EXPECT_LT(store.Bytes_Held(), held_after_reading + (12 << 20)) << held_after_reading;
+    for (int day = 1; day <= Days; ++day) {
+        const auto found = store.Find_Day({2013, 11, static_cast<std::uint8_t>(day)});
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Records.size(), 1440u + 88u) << day;
+    }
+}
+
 } // namespace
 } // namespace tazel
