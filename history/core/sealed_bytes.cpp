@@ -5,13 +5,17 @@
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace tazel {
 
 namespace {
 
-constexpr std::size_t Page_Size = 4096;
+std::size_t Page_Size() {
+    static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
 // Below this, dropped bytes are not worth copying the rest for.
 constexpr std::int64_t Dropped_Worth_Keeping_Anew = 8 << 20;
 
@@ -74,7 +78,7 @@ std::string_view Sealed_Bytes::Keep(std::string_view bytes) {
         // A piece this big (never a usual day's) has a block of its own, placed before the
         // last, whose room stays for the pieces to come.
         const auto at = blocks_.empty() ? blocks_.end() : blocks_.end() - 1;
-        block = &*blocks_.insert(at, Map_Block(Round_Up(bytes.size(), Page_Size)));
+        block = &*blocks_.insert(at, Map_Block(Round_Up(bytes.size(), Page_Size())));
     } else {
         if (blocks_.empty() || blocks_.back().Size - blocks_.back().Used < bytes.size())
             blocks_.push_back(Map_Block(Block_Size));
