@@ -111,7 +111,7 @@ std::string Device_Name(std::string_view topic_prefix) {
     // Home Assistant makes entity ids from the device's name: a second monitor under another
     // prefix needs a name of its own, or its entities would take the first one's ids with "_2".
     if (topic_prefix != Default_Topic_Prefix)
-        name += " " + std::string(topic_prefix);
+        name.append(" ").append(topic_prefix);
     return name;
 }
 
