@@ -116,10 +116,15 @@ void Record_Store::Drop_Sealed(Held_Day& held) {
     sealed_bytes_.Drop(std::exchange(held.sealed_, {}));
     if (!sealed_bytes_.Worth_Keeping_Anew())
         return;
+    // Every day is copied before any is pointed at its copy: a copy that fails for want of
+    // memory leaves the days as they were, not pointing into blocks that go with `anew`.
     Sealed_Bytes anew;
+    std::vector<std::pair<Held_Day*, std::string_view>> copies;
     for (auto& [key, day] : days_)
         if (!day.sealed_.empty())
-            day.sealed_ = anew.Keep(day.sealed_);
+            copies.emplace_back(&day, anew.Keep(day.sealed_));
+    for (auto& [day, copy] : copies)
+        day->sealed_ = copy;
     sealed_bytes_ = std::move(anew);
 }
 
